@@ -1,0 +1,117 @@
+// The main window: every control of the program's work, the page fetcher,
+// the meeting flows, the race view and the tip engine's window method.
+// Set-up, layout and clean-up live in app/; the page fetcher, busy state and
+// meeting flows in service/; the race view and workoutPlaces in tips/.
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+
+#include "app/drop_down_list.hpp"
+#include "readers/text.hpp"
+#include "service/transfer.hpp"
+
+class QWebEngineView;
+
+namespace placewise {
+
+class HtmlDocument;
+
+class frmParser : public QWidget {
+  Q_OBJECT
+ public:
+  explicit frmParser(QWidget* parent = nullptr);
+  ~frmParser() override;
+
+  // Where the working files live: the folder the program runs from, or a
+  // folder a test chooses. Paths are the folder, a separator, the name.
+  QString appFolder;
+  QString appFilePath(const QString& name) const;
+
+  // The two base URLs, compiled in; tests point them at their own service.
+  QString serviceBaseUrl;  // scheme and host, no trailing slash
+  QString siteBaseUrl;     // ends with a slash
+
+  // Controls, each under its own name as objectName.
+  QLabel* picHeading = nullptr;
+  QProgressBar* pgBar = nullptr;
+  QTreeWidget* lstRaceName = nullptr;
+  QWebEngineView* WebBrowser1 = nullptr;
+  QTreeWidget* lstRaces = nullptr;
+  QPushButton* cmdDownload = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QLabel* lblDate = nullptr;
+  QLabel* lblSelectMeeting = nullptr;
+  DropDownList* cmbDateRaces = nullptr;
+  DropDownList* cmbTrackName = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* lblMeeting = nullptr;
+  QLabel* lblTrackName = nullptr;
+  QLabel* lblRaceTime = nullptr;
+  QLabel* lblRace = nullptr;
+  QLabel* lblRaceNumber = nullptr;
+  QLabel* lblRaceLength = nullptr;
+  QPushButton* cmdPrevious = nullptr;
+  QTreeWidget* lstResults = nullptr;
+  QPushButton* cmdWeb = nullptr;
+  QPushButton* cmdExit = nullptr;
+  QGroupBox* fraStatus = nullptr;
+  QLabel* lblStatus = nullptr;
+  QGroupBox* fraSetup = nullptr;
+  QLabel* lblURL = nullptr;
+  QLineEdit* txtURL = nullptr;
+  QLabel* lblTitle = nullptr;
+  InternetTransfer inetTrack;
+
+  // Page fetcher (service/page_fetcher.cpp). Failures throw to the caller.
+  void downloadTRACK(const QString& mUrl, const QString& filename);
+  void Parse(const QString& sFile);
+  void saveFile(const QString& sFileName, const QString& sData);
+
+  // Tip engine's window method (tips/): reads lstRaces, appends to lstResults.
+  void workoutPlaces();
+
+  // Busy state (service/busy_state.cpp): not a stack; see the handlers.
+  void enterBusyState();
+  void leaveBusyState();
+
+  // Handlers, named after control and event.
+  void cmdDownload_Click();       // service/meeting_flows.cpp
+  void cmdPrevious_Click();       // service/meeting_flows.cpp
+  void cmbDateRaces_Click();      // service/meeting_flows.cpp
+  void cmbTrackName_Click();      // service/meeting_flows.cpp
+  void lstRaceName_DblClick();    // tips/race_view.cpp
+  void cmdExit_Click();           // app/
+  void cmdWeb_MouseUp(Qt::MouseButton button);  // app/
+  void removeWorkingFiles();      // app/: the clean-up shared by three handlers
+
+  // Time limit of Parse's wait for a document to complete.
+  int parseTimeLimitMs = 30'000;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;  // app/ layout rules
+  void closeEvent(QCloseEvent* event) override;    // app/ unload clean-up
+
+ private:
+  void createControls();
+  void loadStep();
+  void applyResizeRules();
+
+  // Parse's documents and what it saved last.
+  std::unique_ptr<HtmlDocument> creatingDocument;
+  std::unique_ptr<HtmlDocument> loadedDocument;
+  QString savedPagePath;
+  QString savedPageHtml;
+
+  // The chosen date's fixed-width pieces (year 4, month 2, day 2).
+  Text yearPiece, monthPiece, dayPiece;
+};
+
+}  // namespace placewise

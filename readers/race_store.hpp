@@ -1,0 +1,48 @@
+// The race record store: the header cells and runner rows of the race read
+// last, written only through storeRaceField.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "readers/text.hpp"
+
+namespace placewise {
+
+// A failure that ends a scan (or a tip computation) at once; what was
+// stored before it stays. Callers catch it and go on with their next step.
+class ScanFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RaceHeader {
+  Text cell1, cell2;
+  std::int16_t cell3 = 0;
+  Text cell4, cell5, cell6, cell7, cell8, cell9, cell10, cell11;
+};
+
+struct RunnerRecord {
+  Text runnerNo, form, horseNameBarrier, jockey, weight, api, win, place, stakes;
+};
+
+constexpr int kLastRunnerSlot = 100;
+
+struct RaceRecordStore {
+  RaceHeader raceHeader;
+  std::array<RunnerRecord, kLastRunnerSlot + 1> runners;
+  int runnerIndex = 0;
+};
+
+// The program's one store; scanners take the store they fill as a parameter.
+RaceRecordStore& raceStore();
+
+// Files one piece of cell text. `columnNo` is the scanner's column counter:
+// read as the column, and set to 0 after header cell 11 is stored.
+// Throws ScanFailure for a cell 3 that is not a 16-bit whole number and for
+// a runner cell while runnerIndex lies outside 0..100.
+void storeRaceField(RaceRecordStore& store, int table, const Text& text, int& columnNo);
+
+}  // namespace placewise

@@ -1,0 +1,84 @@
+// libcurl behind InternetTransfer: protocols, time and size limits, cancel.
+#include "service/transfer.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace placewise {
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+  std::string body;
+  std::size_t limit;
+  bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (sink->body.size() + n > sink->limit) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  sink->body.append(data, n);
+  return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const std::string& url) {
+  using Kind = TransferError::Kind;
+  if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    return {Kind::TooLarge, "response larger than the size limit: " + url};
+  if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + url};
+  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + url};
+  if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+    return {Kind::BadAddress, std::string(curl_easy_strerror(code)) + ": " + url};
+  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + url};
+}
+
+}  // namespace
+
+void InternetTransfer::Cancel() { cancelled_ = true; }
+
+std::string InternetTransfer::fetchBytes(const std::string& url) {
+  initCurlOnce();
+  cancelled_ = false;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
+  Sink sink{{}, limits_.maxBodyBytes};
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cancelled_);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "Placewise/1.0");
+  const CURLcode code = curl_easy_perform(h);
+  if (code != CURLE_OK) throw errorFor(code, sink, cancelled_.load(), url);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400)
+    throw TransferError(TransferError::Kind::HttpStatus, "HTTP status " + std::to_string(status) + ": " + url, status);
+  return std::move(sink.body);
+}
+
+}  // namespace placewise
