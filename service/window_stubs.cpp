@@ -1,4 +1,4 @@
-// Placeholders until the page fetcher, the flows and the race view land.
+// Placeholders until the page fetcher and the meeting flows land.
 #include "app/frmParser.hpp"
 #include "service/html_document.hpp"
 
@@ -12,6 +12,4 @@ void frmParser::cmdDownload_Click() {}
 void frmParser::cmdPrevious_Click() {}
 void frmParser::cmbDateRaces_Click() {}
 void frmParser::cmbTrackName_Click() {}
-void frmParser::workoutPlaces() {}
-void frmParser::lstRaceName_DblClick() {}
 }  // namespace placewise
