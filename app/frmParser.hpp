@@ -98,9 +98,13 @@ class frmParser : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;  // app/ layout rules
   void closeEvent(QCloseEvent* event) override;    // app/ unload clean-up
+  bool eventFilter(QObject* watched, QEvent* event) override;  // app/ cmdWeb's mouse-up
 
  private:
   void createControls();
+  void placeControls();
+  void setFonts();
+  void connectSignals();
   void loadStep();
   void applyResizeRules();
 

@@ -1,0 +1,84 @@
+// Painted artwork: a racing-green band with the program's name on the
+// background colour #ECE9D8, and a horseshoe icon.
+#include "app/artwork.hpp"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace placewise {
+
+namespace {
+
+const QColor kGreen{0x1E, 0x5A, 0x3C};
+const QColor kGold{0xC8, 0xA0, 0x3C};
+
+void paintHorseshoe(QPainter& p, const QRectF& box) {
+  QPen pen(kGold, box.width() * 0.16, Qt::SolidLine, Qt::RoundCap);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  const QRectF arc = box.adjusted(box.width() * 0.15, box.height() * 0.1, -box.width() * 0.15, -box.height() * 0.1);
+  p.drawArc(arc, -30 * 16, 240 * 16);
+}
+
+QPixmap blank(QSize size) {
+  QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+  pixmap.fill(kArtworkBackground);
+  return pixmap;
+}
+
+}  // namespace
+
+QPixmap headingArtwork(QSize size) {
+  QPixmap pixmap = blank(size);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal h = pixmap.height();
+  QLinearGradient band(0, 0, pixmap.width(), 0);
+  band.setColorAt(0, kGreen);
+  band.setColorAt(1, kArtworkBackground);
+  p.fillRect(QRectF(0, h * 0.12, pixmap.width(), h * 0.62), band);
+  paintHorseshoe(p, QRectF(h * 0.15, h * 0.12, h * 0.62, h * 0.62));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(static_cast<int>(h * 0.34));
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(h * 0.9, h * 0.12, pixmap.width(), h * 0.62), Qt::AlignVCenter, QStringLiteral("Placewise"));
+  return pixmap;
+}
+
+QPixmap disclaimerArtwork(QSize size) {
+  QPixmap pixmap = blank(size);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal w = pixmap.width();
+  const qreal h = pixmap.height();
+  p.fillRect(QRectF(0, 0, w, h * 0.2), kGreen);
+  p.setPen(QPen(kGold, 2));
+  p.drawLine(QPointF(0, h * 0.2), QPointF(w, h * 0.2));
+  paintHorseshoe(p, QRectF(w * 0.62, h * 0.3, w * 0.3, w * 0.3));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(static_cast<int>(h * 0.08));
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(w * 0.04, 0, w, h * 0.2), Qt::AlignVCenter, QStringLiteral("Orvane Placewise"));
+  return pixmap;
+}
+
+QIcon programIcon() {
+  QPixmap pixmap(64, 64);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kGreen);
+  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+  paintHorseshoe(p, QRectF(10, 8, 44, 48));
+  p.end();
+  return QIcon(pixmap);
+}
+
+}  // namespace placewise

@@ -1,0 +1,71 @@
+// The banner view's profile, page settings and request guard.
+#include "app/banner_view.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace placewise {
+
+bool isBannerFile(const QUrl& url, const QString& folder) {
+  if (!url.isLocalFile() || folder.isEmpty() || url.hasQuery()) return false;
+  const QFileInfo file(url.toLocalFile());
+  static const QStringList names = {QStringLiteral("iFrame_page.html"), QStringLiteral("adsbase.html"),
+                                    QStringLiteral("blank.html")};
+  return names.contains(file.fileName()) &&
+         QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+// Blocks every request that is not for a banner file of the allowed folder:
+// the view never reaches the network nor any other local file.
+class BannerRequestGuard : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  QString folder;
+  int blocked = 0;
+
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    if (isBannerFile(info.requestUrl(), folder)) return;
+    info.block(true);
+    ++blocked;
+  }
+};
+
+BannerView::BannerView(QWidget* parent)
+    : QWebEngineView(parent),
+      profile_(new QWebEngineProfile(this)),
+      guard_(new BannerRequestGuard(profile_)),
+      page_(nullptr) {
+  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  profile_->setUrlRequestInterceptor(guard_);
+  page_ = new QWebEnginePage(profile_, this);
+  QWebEngineSettings* s = page_->settings();
+  s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+  s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+  setPage(page_);
+  setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+// The page must go before its profile.
+BannerView::~BannerView() {
+  delete page_;
+  delete profile_;
+}
+
+void BannerView::showLocalPage(const QString& pagePath) {
+  guard_->folder = QFileInfo(pagePath).absolutePath();
+  setUrl(QUrl::fromLocalFile(pagePath));
+}
+
+int BannerView::blockedRequests() const { return guard_->blocked; }
+
+}  // namespace placewise

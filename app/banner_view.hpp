@@ -1,0 +1,39 @@
+// The main window's banner view: a plain web view on a private, memory-only
+// profile that loads nothing but the banner files in one local folder.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+class QWebEnginePage;
+
+namespace placewise {
+
+class BannerRequestGuard;
+
+// True for a local file directly in `folder` named iFrame_page.html,
+// adsbase.html or blank.html; false for everything else.
+bool isBannerFile(const QUrl& url, const QString& folder);
+
+class BannerView : public QWebEngineView {
+  Q_OBJECT
+ public:
+  explicit BannerView(QWidget* parent = nullptr);
+  ~BannerView() override;
+
+  // Offline navigation to a banner page on disk: scripts off, and every
+  // request other than the banner files in the page's own folder is blocked.
+  void showLocalPage(const QString& pagePath);
+
+  // Requests blocked so far (for tests and diagnostics).
+  int blockedRequests() const;
+
+ private:
+  QWebEngineProfile* profile_;
+  BannerRequestGuard* guard_;
+  QWebEnginePage* page_;
+};
+
+}  // namespace placewise

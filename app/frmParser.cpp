@@ -1,0 +1,245 @@
+// The main window's set-up, load step, resize rules, website button and the
+// clean-up of the working files whenever the window goes away.
+#include "app/frmParser.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStringList>
+#include <span>
+
+#include "app/artwork.hpp"
+#include "app/banner_view.hpp"
+#include "app/desktop_services.hpp"
+#include "app/fonts.hpp"
+#include "app/layout.hpp"
+#include "app/program_end.hpp"
+#include "placewise_config.hpp"
+#include "service/html_document.hpp"
+
+namespace placewise {
+
+namespace {
+
+struct Column {
+  const char* header;
+  float width;  // twips; 0 hides the column
+};
+
+constexpr Column kRaceColumns[] = {{"#.", 500},      {"Form", 1000},  {"Horse Name", 3000},
+                                   {"Jockey", 2200}, {"Weight", 800}, {"Barrier", 700}};
+constexpr Column kRaceNameColumns[] = {
+    {"link", 0}, {"Race #.", 1000}, {"Time", 1200}, {"Track Name", 4800}, {"Length", 1200}};
+constexpr Column kResultColumns[] = {{"Tip", 500}, {"Horse Name", 2500}, {"Win", 800}};
+
+// Deleted in this order by the clean-up.
+constexpr const char* kWorkingFiles[] = {"access.html", "test.html", "iFrame_page.html", "adsbase.html"};
+
+template <class Widget, class... Args>
+Widget* named(const char* name, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)...);
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QTreeWidget* reportList(const char* name, QWidget* parent) {
+  auto* list = named<QTreeWidget>(name, parent);
+  list->setRootIsDecorated(false);
+  list->setItemsExpandable(false);
+  list->setUniformRowHeights(true);
+  list->setAllColumnsShowFocus(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->header()->setStretchLastSection(false);
+  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return list;
+}
+
+// Columns, report view, descending sort order (automatic sorting stays off),
+// no items.
+void setUpList(QTreeWidget* list, std::span<const Column> columns) {
+  QStringList headers;
+  for (const Column& c : columns) headers << QString::fromLatin1(c.header);
+  list->setColumnCount(static_cast<int>(columns.size()));
+  list->setHeaderLabels(headers);
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    list->header()->resizeSection(i, layout::toPixels(columns[i].width));
+    list->setColumnHidden(i, columns[i].width == 0);
+  }
+  list->header()->setSortIndicator(0, Qt::DescendingOrder);
+  list->clear();
+}
+
+float widthOf(const QWidget* w) { return layout::toTwips(w->width()); }
+float heightOf(const QWidget* w) { return layout::toTwips(w->height()); }
+void setWidth(QWidget* w, float twips) { w->resize(layout::toPixels(twips), w->height()); }
+void setHeight(QWidget* w, float twips) { w->resize(w->width(), layout::toPixels(twips)); }
+void setTop(QWidget* w, float twips) { w->move(w->x(), layout::toPixels(twips)); }
+
+}  // namespace
+
+frmParser::frmParser(QWidget* parent)
+    : QWidget(parent),
+      appFolder(QCoreApplication::applicationDirPath()),
+      serviceBaseUrl(QString::fromUtf8(config::kServiceBaseUrl)),
+      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)) {
+  initCommonControls();
+  createControls();
+  placeControls();
+  setFonts();
+  connectSignals();
+  loadStep();
+}
+
+frmParser::~frmParser() { removeWorkingFiles(); }
+
+QString frmParser::appFilePath(const QString& name) const { return QDir(appFolder).filePath(name); }
+
+void frmParser::createControls() {
+  setWindowTitle(QStringLiteral("Orvane Placewise"));
+  setWindowIcon(programIcon());
+
+  picHeading = named<QLabel>("picHeading", this);
+  pgBar = named<QProgressBar>("pgBar", this);
+  pgBar->setTextVisible(false);
+  lstRaceName = reportList("lstRaceName", this);
+  WebBrowser1 = named<BannerView>("WebBrowser1", this);
+  lstRaces = reportList("lstRaces", this);
+  cmdDownload = named<QPushButton>("cmdDownload", QStringLiteral("Download Race Meetings"), this);
+  Frame3 = named<QGroupBox>("Frame3", QStringLiteral("Meetings Options:"), this);
+  lblDate = named<QLabel>("lblDate", QStringLiteral("Date:"), Frame3);
+  lblSelectMeeting = named<QLabel>("lblSelectMeeting", QStringLiteral("Place:"), Frame3);
+  cmbDateRaces = named<DropDownList>("cmbDateRaces", this);
+  cmbTrackName = named<DropDownList>("cmbTrackName", this);
+  Frame1 = named<QGroupBox>("Frame1", QStringLiteral("Race Info:"), this);
+  lblMeeting = named<QLabel>("lblMeeting", QStringLiteral("Meeting:"), Frame1);
+  lblTrackName = named<QLabel>("lblTrackName", QStringLiteral("Track Name:"), Frame1);
+  lblRaceTime = named<QLabel>("lblRaceTime", QStringLiteral("Time:"), Frame1);
+  lblRace = named<QLabel>("lblRace", QStringLiteral("Race Number:"), Frame1);
+  lblRaceNumber = named<QLabel>("lblRaceNumber", Frame1);
+  lblRaceNumber->setAlignment(Qt::AlignCenter);
+  lblRaceLength = named<QLabel>("lblRaceLength", QStringLiteral("Length:"), Frame1);
+  cmdPrevious = named<QPushButton>("cmdPrevious", QStringLiteral("Download Previous Race Meetings"), this);
+  lstResults = reportList("lstResults", this);
+  cmdWeb = named<QPushButton>("cmdWeb", QStringLiteral("Website"), this);
+  cmdExit = named<QPushButton>("cmdExit", QStringLiteral("Exit"), this);
+  fraStatus = named<QGroupBox>("fraStatus", QStringLiteral("Status"), this);
+  lblStatus = named<QLabel>("lblStatus", fraStatus);
+  fraSetup = named<QGroupBox>("fraSetup", this);
+  lblURL = named<QLabel>("lblURL", QStringLiteral("Page URL :"), fraSetup);
+  txtURL = named<QLineEdit>("txtURL", fraSetup);
+  lblTitle = named<QLabel>("lblTitle", QStringLiteral("Track : "), fraSetup);
+}
+
+// Design places from the layout table, then the stacking order: raising
+// from the bottom of the table up leaves its first row on top.
+void frmParser::placeControls() {
+  resize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+  for (const layout::Placement& p : layout::kMainWindow)
+    findChild<QWidget*>(QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size())))
+        ->setGeometry(layout::toPixels(p.rect));
+  for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
+    findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
+  picHeading->setPixmap(headingArtwork(picHeading->size()));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmParser::setFonts() {
+  setFont(tahoma(8.25));
+  QFont number = tahoma(36, true);
+  lblRaceNumber->setFont(number);
+  QPalette blue = lblRaceNumber->palette();
+  blue.setColor(QPalette::WindowText, QColor(0, 0, 128));
+  lblRaceNumber->setPalette(blue);
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdPrevious, fraStatus, lblStatus, fraSetup, lblTitle})
+    w->setFont(msSansSerif(8.25));
+  for (QWidget* w : std::initializer_list<QWidget*>{lblURL, txtURL}) w->setFont(tahoma(8.25));
+}
+
+void frmParser::connectSignals() {
+  connect(cmdDownload, &QPushButton::clicked, this, [this] { cmdDownload_Click(); });
+  connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
+  connect(cmbDateRaces, &DropDownList::selectionMade, this, [this] { cmbDateRaces_Click(); });
+  connect(cmbTrackName, &DropDownList::selectionMade, this, [this] { cmbTrackName_Click(); });
+  connect(lstRaceName, &QTreeWidget::itemDoubleClicked, this, [this] { lstRaceName_DblClick(); });
+  connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+  cmdWeb->installEventFilter(this);
+}
+
+void frmParser::loadStep() {
+  setUpList(lstRaces, kRaceColumns);
+  setUpList(lstRaceName, kRaceNameColumns);
+  setUpList(lstResults, kResultColumns);
+  pgBar->setMinimum(0);
+  pgBar->hide();
+}
+
+void frmParser::removeWorkingFiles() {
+  for (const char* name : kWorkingFiles) {
+    const QString path = appFilePath(QString::fromLatin1(name));
+    if (fileExists(path)) QFile::remove(path);  // a file that cannot go is skipped
+  }
+}
+
+void frmParser::cmdExit_Click() {
+  removeWorkingFiles();
+  endProgramAtOnce();
+}
+
+void frmParser::cmdWeb_MouseUp(Qt::MouseButton button) {
+  if (button == Qt::LeftButton) openInBrowser(siteBaseUrl + QStringLiteral("horseracingtips.html"));
+}
+
+// The release reaches the button that took the press, so only a release of a
+// button pressed on cmdWeb arrives here; a disabled button takes none.
+bool frmParser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cmdWeb && event->type() == QEvent::MouseButtonRelease && cmdWeb->isEnabled())
+    cmdWeb_MouseUp(static_cast<QMouseEvent*>(event)->button());
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmParser::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyResizeRules();
+}
+
+void frmParser::closeEvent(QCloseEvent* event) {
+  removeWorkingFiles();
+  event->accept();
+}
+
+// From the window's outer size: a small window only gets its two list
+// heights back; a large one widens the right column, then lengthens the
+// lists, letting pending events run before each of the two steps.
+void frmParser::applyResizeRules() {
+  const QSize outer = frameGeometry().size();
+  const float width = layout::toTwips(outer.width());
+  const float height = layout::toTwips(outer.height());
+  if (layout::isSmallWindow(width, height)) {
+    setHeight(lstRaces, layout::designOf("lstRaces").height);
+    setHeight(lstResults, layout::designOf("lstResults").height);
+    return;
+  }
+  QCoreApplication::processEvents();
+  const layout::ColumnWidths widths = layout::largeWindowWidths(width, widthOf(lstRaceName));
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdDownload, Frame3, Frame1, cmdExit}) setWidth(w, widths.column);
+  setWidth(cmdWeb, widths.web);
+  setWidth(lstResults, widths.column);
+
+  QCoreApplication::processEvents();
+  const layout::LargeHeights heights = layout::largeWindowHeights(
+      {height, heightOf(picHeading), heightOf(lstRaceName), heightOf(WebBrowser1), heightOf(cmdWeb),
+       heightOf(cmdExit), layout::toTwips(lstResults->y())});
+  setHeight(lstRaces, heights.lstRaces);
+  setHeight(lstResults, heights.lstResults);
+  setTop(cmdWeb, heights.cmdWebTop);
+  setTop(cmdExit, heights.cmdExitTop);
+}
+
+}  // namespace placewise

@@ -1,0 +1,207 @@
+// The main window: its first state, the clean-up of the working files, the
+// website button and the resize rules.
+#include <QHeaderView>
+#include <QtTest>
+
+#include "app/frmParser.hpp"
+#include "app/layout.hpp"
+#include "app_test_support.hpp"
+
+using namespace placewise;
+using namespace placewise::testing;
+
+namespace {
+
+const QStringList kWorkingFiles = {"access.html", "test.html", "iFrame_page.html", "adsbase.html"};
+
+struct ColumnCase {
+  const char* list;
+  QStringList headers;
+  QList<float> widths;  // twips
+};
+
+// Pixel sizes are compared within one pixel: twips are rounded to pixels
+// when set and read back from pixels.
+void verifyTwips(int pixels, float twips, const char* what) {
+  const int expected = layout::toPixels(twips);
+  QVERIFY2(std::abs(pixels - expected) <= 1,
+           qPrintable(QString("%1: %2 px, expected %3 px").arg(what).arg(pixels).arg(expected)));
+}
+
+void resizeOuter(frmParser& w, float widthTwips, float heightTwips) {
+  const QSize frame = w.frameGeometry().size() - w.size();
+  w.resize(layout::toPixels(widthTwips) - frame.width(), layout::toPixels(heightTwips) - frame.height());
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstState() {
+    frmParser w;
+    QCOMPARE(w.windowTitle(), QString("Orvane Placewise"));
+    const ColumnCase cases[] = {
+        {"lstRaces", {"#.", "Form", "Horse Name", "Jockey", "Weight", "Barrier"}, {500, 1000, 3000, 2200, 800, 700}},
+        {"lstRaceName", {"link", "Race #.", "Time", "Track Name", "Length"}, {0, 1000, 1200, 4800, 1200}},
+        {"lstResults", {"Tip", "Horse Name", "Win"}, {500, 2500, 800}},
+    };
+    for (const ColumnCase& c : cases) {
+      auto* list = w.findChild<QTreeWidget*>(c.list);
+      QVERIFY2(list, c.list);
+      QCOMPARE(list->topLevelItemCount(), 0);
+      QCOMPARE(list->columnCount(), c.headers.size());
+      QVERIFY(!list->rootIsDecorated());
+      QVERIFY(!list->isSortingEnabled());
+      QCOMPARE(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+      for (int i = 0; i < c.headers.size(); ++i) {
+        QCOMPARE(list->headerItem()->text(i), c.headers[i]);
+        QCOMPARE(list->isColumnHidden(i), c.widths[i] == 0);
+        if (c.widths[i] > 0) QCOMPARE(list->columnWidth(i), layout::toPixels(c.widths[i]));
+      }
+    }
+    QVERIFY(w.pgBar->isHidden());
+    QCOMPARE(w.pgBar->minimum(), 0);
+    for (const layout::Placement& p : layout::kMainWindow) {
+      QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
+      QVERIFY2(control, p.name.data());
+      QCOMPARE(control->geometry(), layout::toPixels(p.rect));
+    }
+  }
+
+  // Frame1 covers cmdPrevious, and lstRaces covers both frames beneath it.
+  void coveredControlsStayCovered() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct {
+      QWidget* covered;
+      QWidget* cover;
+    } cases[] = {{w.cmdPrevious, w.Frame1}, {w.fraStatus, w.lstRaces}, {w.fraSetup, w.lstRaces}};
+    for (const auto& c : cases) {
+      const QPoint centre = c.covered->geometry().center();
+      QWidget* top = w.childAt(centre);
+      QVERIFY2(top == c.cover || c.cover->isAncestorOf(top), qPrintable(c.covered->objectName()));
+    }
+  }
+
+  void cleanUp_data() {
+    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<bool>("filesPresent");
+    QTest::newRow("Exit, all four files") << true << true;
+    QTest::newRow("Exit, no files") << true << false;
+    QTest::newRow("close box, all four files") << false << true;
+    QTest::newRow("close box, no files") << false << false;
+  }
+  void cleanUp() {
+    QFETCH(bool, byExit);
+    QFETCH(bool, filesPresent);
+    SeamReset reset;
+    QTemporaryDir folder;
+    int ends = 0;
+    setProgramEnder([&] { ++ends; });
+    frmParser w;
+    w.appFolder = folder.path();
+    if (filesPresent)
+      for (const QString& name : kWorkingFiles) writeFile(folder.filePath(name), "x");
+    writeFile(folder.filePath("keep.html"), "mine");
+    w.show();
+    if (byExit)
+      QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    else
+      w.close();
+    for (const QString& name : kWorkingFiles) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+    QVERIFY(QFile::exists(folder.filePath("keep.html")));
+    QCOMPARE(ends, byExit ? 1 : 0);
+  }
+
+  void websiteButton() {
+    SeamReset reset;
+    QStringList opened;
+    setBrowserOpener([&](const QString& url) { opened << url; });
+    frmParser w;
+    w.siteBaseUrl = "http://127.0.0.1:9/site/";
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct {
+      const char* action;
+      std::function<void()> act;
+      bool opens;
+    } cases[] = {
+        {"right click", [&] { QTest::mouseClick(w.cmdWeb, Qt::RightButton); }, false},
+        {"Space", [&] { w.cmdWeb->setFocus(); QTest::keyClick(w.cmdWeb, Qt::Key_Space); }, false},
+        {"Enter", [&] { w.cmdWeb->setFocus(); QTest::keyClick(w.cmdWeb, Qt::Key_Return); }, false},
+        {"left click", [&] { QTest::mouseClick(w.cmdWeb, Qt::LeftButton); }, true},
+    };
+    for (const auto& c : cases) {
+      opened.clear();
+      c.act();
+      QCOMPARE(opened, c.opens ? QStringList{"http://127.0.0.1:9/site/horseracingtips.html"} : QStringList{});
+    }
+  }
+
+  void resizeArithmetic() {
+    QVERIFY(layout::isSmallWindow(12825, 9136));
+    QVERIFY(layout::isSmallWindow(12826, 9135));
+    QVERIFY(!layout::isSmallWindow(12826, 9136));
+    const layout::ColumnWidths widths = layout::largeWindowWidths(15000, 8655);
+    QCOMPARE(widths.column, 6045.0f);
+    QCOMPARE(widths.web, 2922.5f);
+    const struct {
+      float outerHeight;
+      layout::LargeHeights expected;
+    } cases[] = {
+        {12000, {5485, 3735, 9715, 10190}},   // T = 3735
+        {10085, {3570, 1820, 7800, 8275}},    // T just above 1815
+        {10079, {3564, 1815, 7800, 8280}},    // T = 1814: design places
+        {9600, {3085, 1815, 7800, 8280}},
+    };
+    for (const auto& c : cases) {
+      const layout::LargeHeights h = layout::largeWindowHeights({c.outerHeight, 1405, 2895, 1215, 375, 375, 5880});
+      QCOMPARE(h.lstRaces, c.expected.lstRaces);
+      QCOMPARE(h.lstResults, c.expected.lstResults);
+      QCOMPARE(h.cmdWebTop, c.expected.cmdWebTop);
+      QCOMPARE(h.cmdExitTop, c.expected.cmdExitTop);
+    }
+  }
+
+  void resizeRules() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    struct Expect {
+      float rightWidth, webWidth, racesHeight, tipsHeight, webTop, exitTop;
+    };
+    const struct {
+      const char* name;
+      float outerWidth, outerHeight;
+      Expect expect;
+    } steps[] = {
+        {"design size", 12705, 8730, {3855, 1815, 2775, 1815, 7800, 8280}},
+        {"wide but not tall", 15000, 9135, {3855, 1815, 2775, 1815, 7800, 8280}},
+        {"large, T below 1815", 15000, 9600, {6045, 2922.5, 3085, 1815, 7800, 8280}},
+        {"large, T at least 1815", 15000, 12000, {6045, 2922.5, 5485, 3735, 9715, 10190}},
+        {"restored after maximising", 12705, 8730, {6045, 2922.5, 2775, 1815, 9715, 10190}},
+    };
+    for (const auto& s : steps) {
+      resizeOuter(w, s.outerWidth, s.outerHeight);
+      const Expect& e = s.expect;
+      for (QWidget* right : {(QWidget*)w.cmdDownload, (QWidget*)w.Frame3, (QWidget*)w.Frame1, (QWidget*)w.cmdExit,
+                             (QWidget*)w.lstResults})
+        verifyTwips(right->width(), e.rightWidth, s.name);
+      verifyTwips(w.cmdWeb->width(), e.webWidth, s.name);
+      verifyTwips(w.lstRaces->height(), e.racesHeight, s.name);
+      verifyTwips(w.lstResults->height(), e.tipsHeight, s.name);
+      verifyTwips(w.cmdWeb->y(), e.webTop, s.name);
+      verifyTwips(w.cmdExit->y(), e.exitTop, s.name);
+      verifyTwips(w.cmdWeb->x(), 8760, s.name);
+      verifyTwips(w.lstRaceName->width(), 8655, s.name);
+      verifyTwips(w.picHeading->width(), 12705, s.name);
+    }
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
