@@ -36,7 +36,9 @@ struct Race {
 };
 
 struct Meeting {
-  std::string code;  // four digits; the page names the meeting "M" + code
+  // Six digits: the day (its day number modulo 10000) and two for the
+  // meeting, so a race address finds its date. The page names it "M" + code.
+  std::string code;
   Text name;         // "Rosehill Gardens"
   Text trackName;    // "ROSEHILL GARDENS": the track as the race entries show it
   std::vector<Race> races;  // numbered 1, 2, 3, ...
@@ -52,6 +54,9 @@ struct RaceDay {
 RaceDay generateDay(Date date);
 
 const Meeting* findMeeting(const RaceDay& day, std::string_view code);
+// The date whose meetings carry `code`: the one nearest `near` (within five
+// thousand days) whose day number ends in the code's first four digits.
+std::optional<Date> meetingCodeDate(std::string_view code, Date near);
 const Race* findRace(const Meeting& meeting, int number);
 
 // The dates the selection page for `pageDate` offers, oldest first, ending
