@@ -1,0 +1,38 @@
+// The form-guide service's three page addresses, composed from its base URL
+// (scheme and host, no trailing slash). Texts taken from downloaded pages
+// are percent-encoded, so a link, race number or date can only ever add
+// plain characters to the path or query.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "readers/text.hpp"
+
+namespace placewise {
+
+// The chosen date's fixed-width pieces: year 4, month 2, day 2 characters.
+struct DatePieces {
+  Text year, month, day;
+};
+
+// Characters 7-10, 4-5 and 1-2 of a date text such as "03/10/2006", each
+// cut or padded on the right with spaces to its width.
+DatePieces datePieces(TextView dateText);
+
+// Every character outside letters, digits, "-", ".", "_" and "~" becomes
+// %XX for each byte of its UTF-8 form.
+std::string percentEncoded(TextView text);
+
+// base + "/cgi-bin/qmr/access.pl"
+std::string meetingSelectionAddress(std::string_view baseUrl);
+
+// The meeting selection address, "?", then year, month and day pieces.
+std::string datedSelectionAddress(std::string_view baseUrl, const DatePieces& date);
+std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText);
+
+// base + "/cgi-bin/qmr/memdeliver.pl/", the link without its first
+// character, the race number, ".htm?qmr3": "m12" and "3" give .../123.htm?qmr3
+std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo);
+
+}  // namespace placewise

@@ -1,0 +1,59 @@
+// The service's page addresses, with downloaded texts percent-encoded.
+#include "service/addresses.hpp"
+
+#include <gtest/gtest.h>
+
+namespace placewise {
+namespace {
+
+constexpr const char* kBase = "http://127.0.0.1:9000";
+
+TEST(Addresses, MeetingSelectionPage) {
+  EXPECT_EQ(meetingSelectionAddress(kBase), "http://127.0.0.1:9000/cgi-bin/qmr/access.pl");
+}
+
+TEST(Addresses, DatedSelectionPage) {
+  struct Case {
+    const char16_t* dateText;
+    const char* query;
+  } cases[] = {
+      {u"03/10/2006", "?20061003"},
+      {u"03/10/2006 Tue", "?20061003"},
+      {u"3/1/2006", "?06%20%20%2F23%2F"},
+      {u"", "?%20%20%20%20%20%20%20%20"},
+      {u"03/10/20&6", "?20%266" "1003"},
+      {u"03/10/2ü06", "?2%C3%BC06" "1003"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(datedSelectionAddress(kBase, c.dateText), std::string(kBase) + "/cgi-bin/qmr/access.pl" + c.query)
+        << toUtf8(c.dateText);
+}
+
+TEST(Addresses, DatePiecesAreCutOrPaddedToTheirWidths) {
+  const DatePieces pieces = datePieces(u"3/1/2006");
+  EXPECT_EQ(pieces.year, u"06  ");
+  EXPECT_EQ(pieces.month, u"/2");
+  EXPECT_EQ(pieces.day, u"3/");
+  EXPECT_EQ(datedSelectionAddress(kBase, DatePieces{u"2006", u"10", u"03"}), datedSelectionAddress(kBase, u"03/10/2006"));
+}
+
+TEST(Addresses, RaceFormPage) {
+  struct Case {
+    const char16_t* link;
+    const char16_t* raceNo;
+    const char* path;
+  } cases[] = {
+      {u"m12", u"3", "123.htm?qmr3"},
+      {u"m12", u"10", "1210.htm?qmr3"},
+      {u"", u"", ".htm?qmr3"},
+      {u"m", u"3", "3.htm?qmr3"},
+      {u"m1/../x?y#z", u"3 ", "1%2F..%2Fx%3Fy%23z3%20.htm?qmr3"},
+      {u"m-._~", u"é", "-._~%C3%A9.htm?qmr3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(raceFormAddress(kBase, c.link, c.raceNo), std::string(kBase) + "/cgi-bin/qmr/memdeliver.pl/" + c.path)
+        << toUtf8(c.link);
+}
+
+}  // namespace
+}  // namespace placewise
