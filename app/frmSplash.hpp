@@ -1,0 +1,79 @@
+// The disclaimer window: two sentences to accept before the main window
+// opens, and the start-up banner step that runs while it loads.
+#pragma once
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "readers/text.hpp"
+#include "service/transfer.hpp"
+
+namespace placewise {
+
+class frmParser;
+
+class frmSplash : public QWidget {
+  Q_OBJECT
+ public:
+  // Loads the main window on first use and returns the same one after.
+  using MainWindowLoader = std::function<frmParser&()>;
+
+  // Initialisation: common controls, controls, their layout. The window
+  // stays hidden; the caller runs loadStep() and then shows it.
+  explicit frmSplash(MainWindowLoader loadMainWindow, QWidget* parent = nullptr);
+
+  // Where the banner files live; the main window gets the same folder.
+  QString appFolder;
+  QString siteBaseUrl;  // ends with a slash
+
+  bool bannerLoading = false;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QPushButton* cmdOK = nullptr;
+  QPushButton* cmdCancel = nullptr;
+  QProgressBar* pgBar = nullptr;
+  InternetTransfer inetIframe;
+
+  // Load step: the banner step with bannerLoading set around it.
+  void loadStep();
+
+  // Banner step: fetch the banner copy, write the banner page, show it in
+  // the main window's browser view. Never passes a failure on.
+  void downloadIframe();
+  // Writes iFrame_page.html framing `filename`; failures throw.
+  void createHTMLSource(const QString& filename);
+  void startProgress(std::int16_t n);
+  void stepProgress();
+
+  void cmdOK_Click();      // "I Agree"
+  void cmdCancel_Click();  // "I Disagree"
+
+  // The main window, loaded on first use, with this window's folder.
+  frmParser& mainWindow();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void placeControls();
+  void connectSignals();
+  QString appFilePath(const QString& name) const;
+  void copyBanner(const Text& body);
+  void showBannerPage();
+
+  MainWindowLoader loadMainWindow_;
+  bool unloading_ = false;
+};
+
+// The body length as the banner's 16-bit progress count; a longer body
+// throws std::overflow_error.
+std::int16_t bannerCount(std::size_t length);
+
+}  // namespace placewise
