@@ -1,0 +1,142 @@
+// The race view: a double-click on a race row loads that race's form page,
+// lists its runners, shows its details and its three each-way tips, and
+// marks the row as viewed. Also the window's tip method, a thin caller of
+// the tip engine over what the runner list shows.
+#include <QBrush>
+#include <QColor>
+#include <QTreeWidgetItem>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "app/desktop_services.hpp"
+#include "app/frmParser.hpp"
+#include "readers/race_page_scanner.hpp"
+#include "readers/race_store.hpp"
+#include "readers/selection_scanner.hpp"
+#include "service/addresses.hpp"
+#include "tips/runner_rows.hpp"
+#include "tips/tip_engine.hpp"
+
+namespace placewise {
+
+namespace {
+
+// Colour of a race row that has been viewed.
+const QColor kViewedRaceColour(0, 0, 192);
+
+// Runs one step of a handler; a step that fails is skipped silently so the
+// handler goes on with its next step and always leaves the busy state.
+template <class Step>
+void guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+QString qText(const Text& text) { return QString::fromStdU16String(text); }
+
+Text itemText(const QTreeWidgetItem* item, int column) { return item->text(column).toStdU16String(); }
+
+// The race list's selected row: the current row when it is selected,
+// otherwise the first selected row. Throws when no row is selected.
+const QTreeWidgetItem& selectedRace(const QTreeWidget* list) {
+  if (const QTreeWidgetItem* current = list->currentItem(); current && current->isSelected()) return *current;
+  const QList<QTreeWidgetItem*> selected = list->selectedItems();
+  if (selected.isEmpty()) throw std::runtime_error("no race row selected");
+  return *selected.front();
+}
+
+RunnerRow runnerListRow(const QTreeWidgetItem* item) {
+  return {itemText(item, 0), itemText(item, 1), itemText(item, 2),
+          itemText(item, 3), itemText(item, 4), itemText(item, 5)};
+}
+
+QStringList runnerListTexts(const RunnerRow& row) {
+  return {qText(row.rowText), qText(row.form),   qText(row.horseName),
+          qText(row.jockey),  qText(row.weight), qText(row.barrier)};
+}
+
+// Every character from the second to the last; empty for an empty text.
+Text withoutFirstCharacter(const Text& text) { return text.empty() ? Text{} : text.substr(1); }
+
+void paintRow(QTreeWidgetItem* item, const QColor& colour) {
+  for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, QBrush(colour));
+}
+
+// Draws every selected race row in the viewed-race colour and shows its
+// details in the race labels.
+void markSelectedRaces(frmParser& window) {
+  QTreeWidget* races = window.lstRaceName;
+  for (int i = 0; i < races->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* race = races->topLevelItem(i);
+    if (!race->isSelected()) continue;
+    paintRow(race, kViewedRaceColour);
+    window.lblTrackName->setText(QStringLiteral("TrackName: ") + race->text(3));
+    window.lblRaceTime->setText(QStringLiteral("Time: ") + race->text(2));
+    window.lblRaceLength->setText(QStringLiteral("Length: ") + race->text(4));
+    window.lblRaceNumber->setText(race->text(1));
+  }
+}
+
+}  // namespace
+
+void frmParser::workoutPlaces() {
+  std::vector<RunnerRow> rows;
+  rows.reserve(static_cast<std::size_t>(lstRaces->topLevelItemCount()));
+  for (int i = 0; i < lstRaces->topLevelItemCount(); ++i) rows.push_back(runnerListRow(lstRaces->topLevelItem(i)));
+  for (const TipRow& tip : computeTips(rows))
+    new QTreeWidgetItem(lstResults, QStringList{qText(tip.tip), qText(tip.horseName), qText(tip.win)});
+}
+
+void frmParser::lstRaceName_DblClick() {
+  Text link, raceNo, trackName;
+  Text pageText;
+
+  guarded([&] {
+    lblTrackName->setText(QStringLiteral("TrackName: "));
+    lblRaceTime->setText(QStringLiteral("Time: "));
+    lblRaceLength->setText(QStringLiteral("Length: "));
+    lblRaceNumber->setText(QStringLiteral(" "));
+  });
+  guarded([&] {
+    if (lstRaces->topLevelItemCount() > 0) lstRaces->clear();
+    if (lstResults->topLevelItemCount() > 0) lstResults->clear();
+  });
+  guarded([&] { enterBusyState(); });
+  guarded([&] {
+    const QTreeWidgetItem& race = selectedRace(lstRaceName);
+    link = withoutFirstCharacter(itemText(&race, 0));
+    raceNo = itemText(&race, 1);
+    trackName = itemText(&race, 3);
+  });
+  guarded([&] {
+    Parse(QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), link, raceNo)));
+  });
+  guarded([&] {
+    const QString path = appFilePath(QStringLiteral("test.html"));
+    if (fileExists(path)) pageText = readFileText(std::filesystem::path(path.toStdU16String()));
+  });
+  guarded([&] {
+    scanRacePage(pageText, raceStore(), [this] {
+      pgBar->setValue(pgBar->maximum());
+      pgBar->hide();
+    });
+  });
+  guarded([&] { lstRaces->clear(); });
+  // Each runner row is a step of its own: one that cannot be built is left out.
+  const int runnerIndex = raceStore().runnerIndex;
+  for (int r = 1; r <= runnerIndex - 1; ++r)
+    guarded([&] { new QTreeWidgetItem(lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
+  guarded([&] {
+    lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +
+                      QStringLiteral("Race #. ") + qText(raceNo));
+  });
+  guarded([&] { workoutPlaces(); });
+  guarded([&] { lstRaceName->viewport()->update(); });
+  guarded([&] { markSelectedRaces(*this); });
+  guarded([&] { leaveBusyState(); });
+}
+
+}  // namespace placewise
