@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #include "readers/numeric_value.hpp"
@@ -34,6 +33,12 @@ float single(double value) {
   if (std::fabs(value) > std::numeric_limits<float>::max())
     return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
+}
+
+TextView withoutOuterSpaces(TextView text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == TextView::npos) return {};
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
 float baseValue(char16_t c) {
@@ -103,7 +108,7 @@ Text number(long long n) { return ascii(std::to_string(n)); }
 }  // namespace
 
 std::optional<float> formFigure(TextView form) {
-  const Text trimmed = trimSpaces(form);
+  const TextView trimmed = withoutOuterSpaces(form);
   if (trimmed.size() > kScoredFormCharacters) return std::nullopt;
   float sum = 0.0f;
   for (std::size_t p = 0; p < trimmed.size(); ++p) sum += baseValue(trimmed[p]) + 0.5f * static_cast<float>(p);
@@ -119,7 +124,15 @@ float weightInKilograms(TextView weight) {
 
 float barrierFigure(TextView barrier) { return single(numericValue(barrier) / 3.0); }
 
-bool isScratched(TextView rowText) { return lowerCase(rowText).find(u"scr") != Text::npos; }
+bool isScratched(TextView rowText) {
+  constexpr TextView kScratched = u"scr";
+  for (std::size_t i = 0; i + kScratched.size() <= rowText.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kScratched.size() && lowerChar(rowText[i + k]) == kScratched[k]) ++k;
+    if (k == kScratched.size()) return true;
+  }
+  return false;
+}
 
 std::vector<TipRow> computeTips(std::span<const RunnerRow> rows) {
   if (rows.size() < 3 || rows.size() > INT16_MAX) return {};
