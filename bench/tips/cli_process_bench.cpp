@@ -1,0 +1,66 @@
+// Whole-process time of `placewise-cli race PAGE` on a typical saved race
+// page of 14 runners: spawns it a bounded number of times and prints the
+// mean wall time per run.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 50;
+
+std::string typicalRacePage() {
+  std::string page =
+      "<html><head><title>Randwick Race 5</title></head><body>\r\n"
+      "<table border=\"0\"><tr><td>5</td><td>5</td><td>5</td><td>RANDWICK</td><td>1400m</td><td>14:15</td>"
+      "<td>Good 3</td><td>Benchmark 78 Handicap</td><td>$60000</td><td>Rail +3m</td><td>Fine</td></tr></table>\r\n"
+      "<hr>\r\n<table border=\"1\"><tr><td>No.</td><td>Form</td><td>Horse Name (Barrier)</td><td>Jockey</td>"
+      "<td>Wgt.</td><td>API</td><td>Win</td><td>Pl.</td><td>Stakes</td></tr>\r\n";
+  const char* forms[] = {"x3211", "1", "", "21", "0x9", "52x10", "7"};
+  for (int r = 1; r <= 14; ++r) {
+    page += "<tr><td>" + std::to_string(r) + "</td><td>" + forms[r % 7] + "</td><td><a href=\"h" + std::to_string(r) +
+            ".htm\">RUNNER NUMBER " + std::to_string(r) + "</a> (" + std::to_string(15 - r) + ")</td><td>J Rider</td><td>" +
+            std::to_string(52 + r % 6) + ".5</td><td>1.5</td><td>$4.60</td><td>$1.80</td><td>$24500</td></tr>\r\n";
+  }
+  return page + "</table>\r\n<hr>\r\n</body></html>\r\n";
+}
+
+bool runOnce(const std::string& page) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(PLACEWISE_CLI), const_cast<char*>("race"), const_cast<char*>(page.c_str()), nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path page = std::filesystem::temp_directory_path() / ("placewise_bench_race_" + std::to_string(getpid()) + ".html");
+  std::ofstream(page, std::ios::binary) << typicalRacePage();
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  while (done < kRuns && runOnce(page.string())) ++done;
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  std::filesystem::remove(page);
+  if (done < kRuns) {
+    std::fprintf(stderr, "placewise-cli race failed after %d runs\n", done);
+    return 1;
+  }
+  std::printf("placewise-cli race (14 runners, whole process): %.3f ms per run over %d runs\n", elapsed.count() / kRuns,
+              kRuns);
+  return 0;
+}

@@ -1,0 +1,152 @@
+// placewise-cli run as a process on small saved pages: its JSON and table
+// output, and its exit status for unreadable files and wrong usage.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+fs::path fixture(const char* name) { return fs::path(TIPS_FIXTURES) / name; }
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("placewise_cli_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::vector<std::string>& args) {
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all = {PLACEWISE_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = fileText(out);
+    outcome.err = fileText(err);
+    return outcome;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
+  struct Case {
+    const char* command;
+    const char* page;
+    const char* expected;
+  } cases[] = {
+      {"race", "race.html", "race.json"},
+      {"race", "race_cut_short.html", "race_cut_short.json"},
+      {"race", "meetings.html", "race_not_a_race.json"},
+      {"meetings", "meetings.html", "meetings.json"},
+      {"meetings", "race.html", "meetings_not_a_selection.json"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run({"--json", c.command, fixture(c.page)});
+    EXPECT_EQ(outcome.status, 0) << c.page;
+    EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
+    EXPECT_EQ(outcome.err, "") << c.page;
+  }
+}
+
+TEST_F(Cli, PrintsTablesUnderTheListsColumnHeaders) {
+  struct Case {
+    const char* command;
+    const char* page;
+    const char* expected;
+  } cases[] = {
+      {"race", "race.html", "race.tsv"},
+      {"meetings", "meetings.html", "meetings.tsv"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run({c.command, fixture(c.page)});
+    EXPECT_EQ(outcome.status, 0) << c.page;
+    EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
+  }
+}
+
+TEST_F(Cli, ListsTheRunnersStoredBeforeTheScanFailed) {
+  // Row 101 has no runner slot: the scan fails there and slots 1-100 stay.
+  std::string page = "<table><tr><td>3</td><td>3</td><td>3</td></tr></table><hr>\r\n<table><tr><td>Stakes</td></tr>\r\n";
+  std::string expected = "{\"runners\": [";
+  for (int r = 1; r <= 101; ++r) {
+    page += "<tr><td>" + std::to_string(r) + "</td><td>1</td><td>H</td><td>J</td><td>58</td></tr>\r\n";
+    if (r <= 100) expected += std::string(r > 1 ? ", " : "") + "[\"" + std::to_string(r) + "\", \"1\", \"H\", \"J\", \"58\", \"H\"]";
+  }
+  page += "</table><hr>\r\n";
+  expected += "], \"tips\": [[\" 1st\", \" 100.  H\", \" 80%\"], [\" 2nd\", \" 99.  H\", \" 80%\"], "
+              "[\" 3rd\", \" 98.  H\", \" 80%\"]]}\n";
+  std::ofstream(dir_ / "long.html", std::ios::binary) << page;
+  const Outcome outcome = run({"race", "--json", (dir_ / "long.html").string()});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, expected);
+}
+
+TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool usageOnStdout, usageOnStderr;
+    const char* errorNaming;
+  } cases[] = {
+      {{"--help"}, 0, true, false, nullptr},
+      {{"race", "missing.html", "-h"}, 0, true, false, nullptr},
+      {{"race", (dir_ / "missing.html").string()}, 1, false, false, "missing.html"},
+      {{"meetings", dir_.string()}, 1, false, false, "placewise_cli_test_"},
+      {{}, 2, false, true, nullptr},
+      {{"race"}, 2, false, true, nullptr},
+      {{"race", "a.html", "b.html"}, 2, false, true, nullptr},
+      {{"tips", "a.html"}, 2, false, true, nullptr},
+      {{"race", "a.html", "--xml"}, 2, false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.args.empty() ? "no arguments" : c.args[0] + " ...";
+    const Outcome outcome = run(c.args);
+    EXPECT_EQ(outcome.status, c.status) << what;
+    EXPECT_EQ(outcome.out.find("usage: placewise-cli") == 0, c.usageOnStdout) << what;
+    EXPECT_EQ(outcome.err.find("usage: placewise-cli") == 0, c.usageOnStderr) << what;
+    if (c.errorNaming) {
+      EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+}  // namespace
