@@ -218,7 +218,14 @@ struct DemoServer::Impl {
     return generatedAnswer(path, query, today);
   }
 
+  // Records the request once its answer is settled, before it is written,
+  // so a client that has its answer finds the request in the log.
   void serve(const httplib::Request& request, httplib::Response& response) {
+    answerRequest(request, response);
+    remember(request, response);
+  }
+
+  void answerRequest(const httplib::Request& request, httplib::Response& response) {
     std::string query = queryOf(request);
     FaultSettings now = takeFault(request.path);
     if (now.fault == Fault::Delay && !pause(now.delay)) return;
@@ -312,8 +319,7 @@ struct DemoServer::Impl {
     return settings;
   }
 
-  void record(const httplib::Request& request, const httplib::Response& response) {
-    if (request.path.starts_with("/control/")) return;
+  void remember(const httplib::Request& request, const httplib::Response& response) {
     RequestRecord entry{request.method, request.target, request.remote_addr, response.status};
     std::function<void(const RequestRecord&)> notify;
     {
@@ -321,10 +327,14 @@ struct DemoServer::Impl {
       log.push_back(entry);
       notify = observer;
     }
-    if (options.logToStderr)
-      std::fprintf(stderr, "%s %s %s %d\n", entry.remoteAddress.c_str(), entry.method.c_str(), entry.target.c_str(),
-                   entry.status);
     if (notify) notify(entry);
+  }
+
+  // One line per request on standard error, written after the answer.
+  void logLine(const httplib::Request& request, const httplib::Response& response) const {
+    if (!options.logToStderr) return;
+    std::fprintf(stderr, "%s %s %s %d\n", request.remote_addr.c_str(), request.method.c_str(), request.target.c_str(),
+                 response.status);
   }
 
   void route() {
@@ -333,7 +343,7 @@ struct DemoServer::Impl {
     server->set_write_timeout(5);
     server->Post("/control/fault", [this](const httplib::Request& q, httplib::Response& r) { control(q, r); });
     server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(q, r); });
-    server->set_logger([this](const httplib::Request& q, const httplib::Response& r) { record(q, r); });
+    server->set_logger([this](const httplib::Request& q, const httplib::Response& r) { logLine(q, r); });
   }
 };
 

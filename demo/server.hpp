@@ -84,11 +84,13 @@ class DemoServer {
   void setFault(const FaultSettings& fault);
   FaultSettings fault() const;
 
-  // Requests answered so far (control requests not counted), oldest first.
+  // Requests received so far at the service's addresses (the control
+  // address not counted), and the log of those whose answer is settled,
+  // oldest first: a request is in the log before its answer is written.
   std::size_t requestCount() const;
   std::vector<RequestRecord> requestLog() const;
   void clearRequestLog();
-  // Called on a server thread after each answered request.
+  // Called on a server thread for each request once its answer is settled.
   void setRequestObserver(std::function<void(const RequestRecord&)> observer);
 
  private:
