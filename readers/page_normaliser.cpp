@@ -40,7 +40,8 @@ const TagReplacement* tagReplacementAt(TextView rest) {
   return nullptr;
 }
 
-// Copies text forward inside the same buffer; the write position never
+// Writes the output over the same buffer. Unchanged text is only moved when
+// a replacement before it has shortened the text; the write position never
 // passes the read position.
 class InPlaceWriter {
  public:
@@ -56,14 +57,12 @@ class InPlaceWriter {
     written_ += s.size();
   }
 
-  // Turns an "&nbsp;" that the last written ";" completed into "\~".
-  void replaceTrailingNbsp() {
-    if (written_ < kNbsp.size()) return;
-    if (TextView(data_ + written_ - kNbsp.size(), kNbsp.size()) != kNbsp) return;
-    written_ -= kNbsp.size();
-    put(kNbspReplacement);
+  // Whether the output written so far ends with `s`.
+  bool endsWith(TextView s) const {
+    return written_ >= s.size() && TextView(data_ + written_ - s.size(), s.size()) == s;
   }
 
+  void dropLast(std::size_t count) { written_ -= count; }
   std::size_t written() const { return written_; }
 
  private:
@@ -71,34 +70,73 @@ class InPlaceWriter {
   std::size_t written_ = 0;
 };
 
+// One pass: `unchanged_` marks where the current run of unchanged input
+// begins; the run is written out only when a replacement ends it.
+class Normaliser {
+ public:
+  explicit Normaliser(Text& text) : text_(text), out_(text.data()) {}
+
+  void run() {
+    const TextView view = text_;
+    forEachAnyOf(view, u'<', u'\r', u';', [this, view](std::size_t at) {
+      if (view[at] == u'<') return atTagStart(view, at);
+      if (view[at] == u'\r') return atCarriageReturn(view, at);
+      return atSemicolon(view, at);
+    });
+    flushTo(view.size());
+    text_.resize(out_.written());
+  }
+
+ private:
+  std::size_t atTagStart(TextView view, std::size_t at) {
+    const char16_t second = at + 1 < view.size() ? view[at + 1] : u'\0';
+    if (second != u'S' && second != u'E' && second != u'/') return at + 1;
+    const TagReplacement* r = tagReplacementAt(view.substr(at));
+    if (r == nullptr) return at + 1;
+    flushTo(at);
+    out_.put(r->to);
+    unchanged_ = at + r->from.size();
+    return unchanged_;
+  }
+
+  std::size_t atCarriageReturn(TextView view, std::size_t at) {
+    if (at + 1 >= view.size() || view[at + 1] != u'\n') return at + 1;
+    flushTo(at);
+    unchanged_ = at + 2;
+    return unchanged_;
+  }
+
+  // A ";" may complete an "&nbsp;" of the output, which may begin in text
+  // already written when a line break was removed inside it.
+  std::size_t atSemicolon(TextView view, std::size_t at) {
+    constexpr TextView kEntityStart = kNbsp.substr(0, kNbsp.size() - 1);
+    if (at - unchanged_ >= kEntityStart.size()) {
+      if (view.substr(at - kEntityStart.size(), kEntityStart.size()) != kEntityStart) return at + 1;
+      flushTo(at - kEntityStart.size());
+      out_.put(kNbspReplacement);
+      unchanged_ = at + 1;
+      return unchanged_;
+    }
+    flushTo(at + 1);
+    if (out_.endsWith(kNbsp)) {
+      out_.dropLast(kNbsp.size());
+      out_.put(kNbspReplacement);
+    }
+    return at + 1;
+  }
+
+  void flushTo(std::size_t end) {
+    out_.copy(unchanged_, end - unchanged_);
+    unchanged_ = end;
+  }
+
+  Text& text_;
+  InPlaceWriter out_;
+  std::size_t unchanged_ = 0;
+};
+
 }  // namespace
 
-void normalisePageText(Text& text) {
-  const TextView view = text;
-  InPlaceWriter out(text.data());
-  std::size_t read = 0;
-  while (read < view.size()) {
-    std::size_t stop = findAnyOf(view, u'<', u'\r', u';', read);
-    if (stop == kNotFound) stop = view.size();
-    out.copy(read, stop - read);
-    read = stop;
-    if (read == view.size()) break;
-    const char16_t c = view[read];
-    if (c == u'<') {
-      if (const TagReplacement* r = tagReplacementAt(view.substr(read))) {
-        out.put(r->to);
-        read += r->from.size();
-      } else {
-        out.copy(read++, 1);
-      }
-    } else if (c == u'\r' && read + 1 < view.size() && view[read + 1] == u'\n') {
-      read += 2;
-    } else {
-      out.copy(read++, 1);
-      if (c == u';') out.replaceTrailingNbsp();
-    }
-  }
-  text.resize(out.written());
-}
+void normalisePageText(Text& text) { Normaliser(text).run(); }
 
 }  // namespace placewise
