@@ -1,0 +1,173 @@
+// Race view figures, printed and not asserted:
+//  (a) the time from a double-click on a race to its tips on screen, over
+//      the races of several days of a stand-in service on loopback;
+//  (b) the same race pages loaded in a browser view until its load finishes,
+//      and the ratio of the two medians;
+//  (c) cold start of the whole program to the disclaimer drawn;
+//  (d) peak memory of the whole program (all its processes) after a race view.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "driven_program.hpp"
+#include "raceview_test_support.hpp"
+
+using namespace placewise;
+using namespace placewise::raceview_testing;
+
+namespace {
+
+constexpr int kMinimumRaces = 60;
+constexpr int kColdStarts = 5;
+
+struct Figures {
+  double median = 0, p95 = 0;
+};
+
+Figures figures(std::vector<double> ms) {
+  if (ms.empty()) return {};
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
+  return {at(0.5), at(0.95)};
+}
+
+double elapsedMs(const std::function<void()>& action) {
+  QElapsedTimer timer;
+  timer.start();
+  action();
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// Every race of every meeting of the dates the date box offers, newest
+// first, until enough races were viewed: the double-click, then the pending
+// paint events so the tips are on screen. Returns the times and addresses.
+std::vector<double> timeRaceViews(RaceViewSession& s, std::vector<QString>& addresses) {
+  std::vector<double> times;
+  s.downloadMeetings();
+  for (int date = s.window.cmbDateRaces->count() - 1; date >= 0 && static_cast<int>(times.size()) < kMinimumRaces;
+       --date) {
+    s.window.cmbDateRaces->setListIndex(date);
+    for (int meeting = 0; meeting < s.window.cmbTrackName->count(); ++meeting) {
+      s.window.cmbTrackName->setListIndex(meeting);
+      for (int row = 0; row < s.window.lstRaceName->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* race = s.window.lstRaceName->topLevelItem(row);
+        addresses.push_back(QString::fromStdString(s.server.baseUrl()) + "/cgi-bin/qmr/memdeliver.pl/" +
+                            race->text(0).mid(1) + race->text(1) + ".htm?qmr3");
+        times.push_back(elapsedMs([&] {
+          s.doubleClickRace(row);
+          QCoreApplication::processEvents();
+        }));
+        if (s.window.lstResults->topLevelItemCount() == 0 && s.window.lstRaces->topLevelItemCount() >= 3)
+          std::fprintf(stderr, "no tips for %s\n", qPrintable(addresses.back()));
+      }
+    }
+  }
+  return times;
+}
+
+// Each address loaded in a browser view until its load finishes.
+std::vector<double> timeBrowserLoads(const std::vector<QString>& addresses) {
+  QWebEngineView view;
+  view.resize(800, 600);
+  view.show();
+  std::vector<double> times;
+  for (const QString& address : addresses) {
+    QEventLoop loop;
+    const auto done = QObject::connect(&view, &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+    times.push_back(elapsedMs([&] {
+      view.load(QUrl(address));
+      loop.exec();
+    }));
+    QObject::disconnect(done);
+  }
+  return times;
+}
+
+// Process start to "painted frmSplash", each copy in a fresh folder.
+std::vector<double> timeColdStarts(const std::string& baseUrl) {
+  std::vector<double> times;
+  for (int i = 0; i < kColdStarts; ++i) {
+    const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+    QElapsedTimer timer;
+    timer.start();
+    DrivenProgram program(folder, QString::fromStdString(baseUrl));
+    if (program.waitFor("painted frmSplash")) times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  return times;
+}
+
+// The peak resident size (VmHWM) of a process, in kB; 0 when unknown.
+long peakKb(qint64 pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return 0;
+}
+
+// A process and all its descendants.
+std::vector<qint64> processTree(qint64 pid) {
+  std::vector<qint64> tree{pid};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (const QString& task : QDir(QString("/proc/%1/task").arg(tree[i])).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile children(QString("/proc/%1/task/%2/children").arg(tree[i]).arg(task));
+      if (!children.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& child : children.readAll().split(' '))
+        if (!child.trimmed().isEmpty()) tree.push_back(child.trimmed().toLongLong());
+    }
+  return tree;
+}
+
+void printPeakMemory(const std::string& baseUrl) {
+  const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+  DrivenProgram program(folder, QString::fromStdString(baseUrl));
+  if (!program.waitFor("painted frmSplash") || !program.command("agree") || !program.command("download") ||
+      !program.command("race 3") || !program.command("settle 500")) {
+    std::printf("(d) peak memory: the program could not be driven to a race view\n");
+    return;
+  }
+  const std::vector<qint64> tree = processTree(program.process().processId());
+  long total = 0;
+  for (qint64 pid : tree) total += peakKb(pid);
+  std::printf("(d) peak memory after a race view: program %.1f MiB; all %zu processes %.1f MiB\n",
+              peakKb(tree.front()) / 1024.0, tree.size(), total / 1024.0);
+  program.process().write("exit\n");
+  program.process().waitForFinished(10'000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::vector<QString> addresses;
+  std::vector<double> ours;
+  std::string baseUrl;
+  {
+    RaceViewSession s;
+    baseUrl = s.server.baseUrl();
+    ours = timeRaceViews(s, addresses);
+    const Figures a = figures(ours);
+    std::printf("(a) double-click to tips shown, %zu races: median %.2f ms, p95 %.2f ms\n", ours.size(), a.median,
+                a.p95);
+    const Figures b = figures(timeBrowserLoads(addresses));
+    std::printf("(b) the same pages in a browser view to load finished: median %.2f ms, p95 %.2f ms; "
+                "ours is %.1fx faster (median)\n",
+                b.median, b.p95, a.median > 0 ? b.median / a.median : 0.0);
+
+    const Figures c = figures(timeColdStarts(baseUrl));
+    std::printf("(c) cold start to the disclaimer drawn, %d starts: median %.0f ms, slowest %.0f ms\n", kColdStarts,
+                c.median, c.p95);
+    printPeakMemory(baseUrl);
+  }
+  return 0;
+}

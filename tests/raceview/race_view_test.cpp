@@ -1,0 +1,158 @@
+// The race view in the real window against the stand-in service: from
+// "Download Race Meetings" to a double-click on a race, its runners, tips,
+// labels, title line and viewed-row colour, and the failures that show.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "raceview_test_support.hpp"
+
+using namespace placewise;
+using namespace placewise::raceview_testing;
+
+namespace {
+
+// What the window should show for a race: its runner rows and the tips the
+// tip engine gives for them.
+struct ExpectedView {
+  QList<QStringList> runners, tips;
+};
+
+ExpectedView expectedView(const demo::Race& race) {
+  const std::vector<RunnerRow> rows = expectedRunnerRows(race);
+  return {texts(rows), texts(computeTips(rows))};
+}
+
+void verifyView(const frmParser& window, const ExpectedView& expected) {
+  QCOMPARE(shownRunnerRows(window), expected.runners);
+  QCOMPARE(shownTipRows(window), expected.tips);
+}
+
+// The labels show the race row's details, as the race list holds them.
+void verifyLabels(const frmParser& window, const QTreeWidgetItem* race) {
+  QCOMPARE(window.lblTrackName->text(), "TrackName: " + race->text(3));
+  QCOMPARE(window.lblRaceTime->text(), "Time: " + race->text(2));
+  QCOMPARE(window.lblRaceLength->text(), "Length: " + race->text(4));
+  QCOMPARE(window.lblRaceNumber->text(), race->text(1));
+}
+
+void verifyViewedRows(const frmParser& window, const QList<int>& viewedRows) {
+  for (int i = 0; i < window.lstRaceName->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* race = window.lstRaceName->topLevelItem(i);
+    for (int column = 0; column < window.lstRaceName->columnCount(); ++column)
+      QVERIFY2((race->foreground(column).color() == QColor(0, 0, 192)) == viewedRows.contains(i),
+               qPrintable(QString("race row %1, column %2").arg(i).arg(column)));
+  }
+}
+
+}  // namespace
+
+class RaceViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { setConnectionProbe({}); }
+
+  // Race 3 of the first meeting: runners, tips, labels, title line, the
+  // row in dark blue, and the window out of its busy state.
+  void firstRaceOfTheDay() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QVERIFY(meeting.races.size() >= 3);
+    QVERIFY(s.doubleClickRace(2));
+
+    const ExpectedView expected = expectedView(meeting.races[2]);
+    QCOMPARE(expected.tips.size(), 3);
+    verifyView(s.window, expected);
+    const QTreeWidgetItem* race = s.window.lstRaceName->topLevelItem(2);
+    QCOMPARE(race->text(1), QString("3"));
+    QCOMPARE(race->text(3).trimmed(), QString::fromStdU16String(meeting.trackName));
+    verifyLabels(s.window, race);
+    QCOMPARE(s.window.lblTitle->text(), "Racecourse : " + s.pageTitle(meeting, meeting.races[2]) +
+                                            "    --> Track name: " + race->text(3) + "Race #. 3");
+    verifyViewedRows(s.window, {2});
+    QVERIFY(s.window.pgBar->isHidden());
+    verifyIdle(s.window);
+  }
+
+  // A second race of the same meeting: both rows marked, only its runners.
+  void secondRaceOfTheSameMeeting() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QVERIFY(s.doubleClickRace(2));
+    QVERIFY(s.doubleClickRace(4));
+
+    verifyView(s.window, expectedView(meeting.races[4]));
+    verifyLabels(s.window, s.window.lstRaceName->topLevelItem(4));
+    verifyViewedRows(s.window, {2, 4});
+    verifyIdle(s.window);
+  }
+
+  // No row selected: the address carries no link or race number, the page
+  // cannot be loaded, and nothing is listed or marked.
+  void noRowSelected() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    s.window.lstRaceName->clearSelection();
+    s.server.clearRequestLog();
+    s.window.lstRaceName_DblClick();
+
+    QCOMPARE(s.window.lstRaces->topLevelItemCount(), 0);
+    QCOMPARE(s.window.lstResults->topLevelItemCount(), 0);
+    QCOMPARE(s.window.lblTrackName->text(), QString("TrackName: "));
+    QCOMPARE(s.window.lblRaceNumber->text(), QString(" "));
+    QVERIFY(s.window.lblTitle->text().endsWith("    --> Track name: Race #. "));
+    QVERIFY(s.requested("/cgi-bin/qmr/memdeliver.pl/.htm?qmr3"));
+    verifyViewedRows(s.window, {});
+    verifyIdle(s.window);
+  }
+
+  // A race page that fails to load: the lists show what the old test.html
+  // holds (the earlier race), while the row and labels are the new race's.
+  void pageFailsAfterAnEarlierRace() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QVERIFY(s.doubleClickRace(2));
+    s.failRacePages();
+    QVERIFY(s.doubleClickRace(3));
+
+    verifyView(s.window, expectedView(meeting.races[2]));
+    verifyLabels(s.window, s.window.lstRaceName->topLevelItem(3));
+    verifyViewedRows(s.window, {2, 3});
+    verifyIdle(s.window);
+  }
+
+  // A race of two runners, replayed from a saved page: both listed, no tips.
+  void fewerThanThreeRunners() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    demo::Race race = s.firstMeeting().races[2];
+    race.runners.resize(2);
+    QTemporaryDir replayDir;
+    demo::DemoServer replay;
+    s.serveRaceFrom(replay, replayDir.path(), s.firstMeeting(), race);
+    QVERIFY(s.doubleClickRace(2));
+
+    QCOMPARE(shownRunnerRows(s.window), texts(expectedRunnerRows(race)));
+    QCOMPARE(s.window.lstResults->topLevelItemCount(), 0);
+    verifyIdle(s.window);
+  }
+
+  // A race named "... Stakes": the runner table's heading row is no runner.
+  void stakesRaceListsNoHeadingRow() {
+    const auto [date, raceIndex] = dayWithStakesRaceInFirstMeeting();
+    RaceViewSession s(date);
+    QVERIFY(s.downloadMeetings());
+    const demo::Race& race = s.firstMeeting().races[raceIndex];
+    QVERIFY(race.raceName.find(u"Stakes") != Text::npos);
+    QVERIFY(s.doubleClickRace(raceIndex));
+
+    verifyView(s.window, expectedView(race));
+    for (const QStringList& row : shownRunnerRows(s.window)) QVERIFY(row.front() != "No.");
+  }
+};
+
+QTEST_MAIN(RaceViewTest)
+#include "race_view_test.moc"
