@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -185,6 +186,7 @@ struct DemoServer::Impl {
   mutable std::mutex mutex;  // guards the members below
   FaultSettings fault;
   std::vector<RequestRecord> log;
+  std::map<std::string, std::string> pages;
   std::function<void(const RequestRecord&)> observer;
   std::size_t received = 0;
   bool stopping = false;
@@ -213,7 +215,12 @@ struct DemoServer::Impl {
     return now;
   }
 
-  Answer answer(const std::string& path, const std::string& query) const {
+  Answer answer(const std::string& target, const std::string& path, const std::string& query) const {
+    {
+      std::lock_guard lock(mutex);
+      auto page = pages.find(target);
+      if (page != pages.end()) return found(page->second);
+    }
     if (options.dataDir) return replayAnswer(*options.dataDir, path, query);
     return generatedAnswer(path, query, today);
   }
@@ -239,7 +246,7 @@ struct DemoServer::Impl {
       return;
     }
     if (now.fault == Fault::Oversized) return streamOversized(response, now.oversizedBytes);
-    Answer answer = this->answer(request.path, query);
+    Answer answer = this->answer(request.target, request.path, query);
     response.status = answer.status;
     if (now.fault == Fault::CutBody) return sendPart(response, std::move(answer.body), 0ms);
     if (now.fault == Fault::HoldOpen) return sendPart(response, std::move(answer.body), now.holdOpen);
@@ -411,6 +418,16 @@ std::string DemoServer::baseUrl() const {
 }
 
 std::string DemoServer::siteBaseUrl() const { return baseUrl() + "/site/"; }
+
+void DemoServer::setPage(const std::string& target, std::string bytes) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pages[target] = std::move(bytes);
+}
+
+void DemoServer::clearPages() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pages.clear();
+}
 
 void DemoServer::setFault(const FaultSettings& fault) {
   std::lock_guard lock(impl_->mutex);

@@ -81,6 +81,13 @@ class DemoServer {
   std::string baseUrl() const;      // "http://127.0.0.1:PORT", no trailing slash
   std::string siteBaseUrl() const;  // baseUrl() + "/site/"
 
+  // Serves `bytes` for `target` (path and query exactly as requested, such
+  // as "/cgi-bin/qmr/access.pl?20261212") in place of the generated or
+  // replayed page: for pages the generator never makes, say a race of two
+  // runners built with renderRacePage. Fault switches still apply.
+  void setPage(const std::string& target, std::string bytes);
+  void clearPages();
+
   void setFault(const FaultSettings& fault);
   FaultSettings fault() const;
 

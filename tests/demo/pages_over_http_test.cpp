@@ -165,3 +165,44 @@ TEST(Addresses, UnknownAddressesAnswerNotFound) {
 
 }  // namespace
 }  // namespace placewise::demo
+
+namespace placewise::demo {
+namespace {
+
+// Pages built from hand-made days (no meetings, a meeting without races, a
+// two-runner race) and served in place of the generated ones.
+TEST(ChosenPages, HandMadeDaysScanToTheirData) {
+  Date today{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{12}};
+  RaceDay day = generateDay(today);
+  Meeting& small = day.meetings.front();
+  small.races.resize(1);
+  small.races[0].runners.resize(2);
+  Meeting empty = day.meetings.back();
+  empty.races.clear();
+  day.meetings = {small, empty};
+  RaceDay none{Date{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{11}}, {}};
+
+  DemoServer server;
+  ServerOptions options;
+  options.today = today;
+  server.start(options);
+  const std::string racePath = "/cgi-bin/qmr/memdeliver.pl/" + small.code + "1.htm?qmr3";
+  server.setPage("/cgi-bin/qmr/access.pl", renderSelectionPage(day, today));
+  server.setPage("/cgi-bin/qmr/access.pl?20261211", renderSelectionPage(none, today));
+  server.setPage(racePath, renderRacePage(day, small, small.races[0]));
+
+  expectMeetings(*scanSelection(testing::fetch(server.baseUrl() + "/cgi-bin/qmr/access.pl"), true), day);
+  EXPECT_EQ(scanSelection(testing::fetch(server.baseUrl() + "/cgi-bin/qmr/access.pl?20261211"), false)->meetingCount, 1);
+  auto store = std::make_unique<RaceRecordStore>();
+  Text page = fromAnsi(testing::fetch(server.baseUrl() + racePath));
+  scanRacePage(page, *store);
+  expectRace(*store, small.races[0]);
+
+  server.clearPages();
+  RaceDay generated = generateDay(today);
+  EXPECT_EQ(testing::fetch(server.baseUrl() + racePath),
+            renderRacePage(generated, generated.meetings.front(), generated.meetings.front().races[0]));
+}
+
+}  // namespace
+}  // namespace placewise::demo
