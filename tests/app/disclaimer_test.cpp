@@ -245,6 +245,23 @@ class DisclaimerTest : public QObject {
     QTRY_VERIFY(start.splash.isNull());
     QVERIFY(start.main->isVisible());
     QCOMPARE(start.loads, 1);
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown << w;
+    QCOMPARE(shown, QWidgetList{start.main.get()});
+
+    // Closing the main window leaves no window: the event loop ends.
+    QTimer tooLate;
+    tooLate.setSingleShot(true);
+    bool ended = true;
+    connect(&tooLate, &QTimer::timeout, qApp, [&] {
+      ended = false;
+      QApplication::quit();
+    });
+    tooLate.start(5000);
+    QTimer::singleShot(0, start.main.get(), [&] { start.main->close(); });
+    QApplication::exec();
+    QVERIFY(ended);
   }
 
   void disagreeEndsAtOnceWithoutCleanUp_data() {
