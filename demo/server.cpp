@@ -28,6 +28,7 @@ constexpr const char* kSelectionPath = "/cgi-bin/qmr/access.pl";
 constexpr std::string_view kRacePrefix = "/cgi-bin/qmr/memdeliver.pl/";
 constexpr std::uintmax_t kMaxReplayBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kStreamChunk = 64 * 1024;
+constexpr std::size_t kMaxRequestBody = 64 * 1024;  // a control form is a few bytes
 
 struct Answer {
   int status = 404;
@@ -119,6 +120,13 @@ Answer replayAnswer(const fs::path& dataDir, const std::string& path, const std:
 
 bool isLoopback(const std::string& address) {
   return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
+}
+
+// What a client sent, fit for a log line: control and non-ASCII bytes as '?'.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  return text;
 }
 
 FaultSettings clamped(FaultSettings fault) {
@@ -340,14 +348,15 @@ struct DemoServer::Impl {
   // One line per request on standard error, written after the answer.
   void logLine(const httplib::Request& request, const httplib::Response& response) const {
     if (!options.logToStderr) return;
-    std::fprintf(stderr, "%s %s %s %d\n", request.remote_addr.c_str(), request.method.c_str(), request.target.c_str(),
-                 response.status);
+    std::fprintf(stderr, "%s %s %s %d\n", request.remote_addr.c_str(), printable(request.method).c_str(),
+                 printable(request.target).c_str(), response.status);
   }
 
   void route() {
     server->set_keep_alive_timeout(1);
     server->set_read_timeout(5);
     server->set_write_timeout(5);
+    server->set_payload_max_length(kMaxRequestBody);
     server->Post("/control/fault", [this](const httplib::Request& q, httplib::Response& r) { control(q, r); });
     server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(q, r); });
     server->set_logger([this](const httplib::Request& q, const httplib::Response& r) { logLine(q, r); });

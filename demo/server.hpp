@@ -71,6 +71,8 @@ class DemoServer {
 
   // Binds and starts serving; returns once the socket listens. Throws
   // std::runtime_error when the address cannot be bound or it already runs.
+  // Sets SIGPIPE to be ignored when it has its default action, so a client
+  // that leaves mid-answer cannot end the process.
   void start(const ServerOptions& options = {});
   // Ends serving: wakes delayed and held answers, waits for the workers.
   void stop();
