@@ -59,10 +59,10 @@ const Meeting* findMeeting(const RaceDay& day, std::string_view code);
 std::optional<Date> meetingCodeDate(std::string_view code, Date near);
 const Race* findRace(const Meeting& meeting, int number);
 
-// The dates the selection page for `pageDate` offers, oldest first, ending
-// with the selected one: the seven days before `today` and today when
-// `pageDate` lies among them, otherwise the seven days before `pageDate` and
-// `pageDate` itself.
+// The dates the selection page for `pageDate` offers, oldest first: the
+// seven days before `today` and today when `pageDate` lies among them,
+// otherwise the seven days before `pageDate` and `pageDate` itself. The page
+// marks `pageDate` as the selected one.
 std::vector<Date> offeredDates(Date pageDate, Date today);
 
 // "dd/mm/yyyy", as the date list shows a date.
