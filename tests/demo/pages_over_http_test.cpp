@@ -90,7 +90,9 @@ TEST_P(PagesOverHttp, DatedPagesGiveThatDatesMeetingsAndRaces) {
   for (int d = 0; d <= week->selectedDateIndex; ++d) {
     const Text& dateText = week->meetingDates[d];
     SCOPED_TRACE(u8(dateText));
-    auto data = scanSelection(get(datedSelectionAddress(server.baseUrl(), dateText)), false);
+    std::string bytes = get(datedSelectionAddress(server.baseUrl(), dateText));
+    EXPECT_EQ(scanSelection(bytes, true)->selectedDateIndex, d) << "the asked date is the selected one";
+    auto data = scanSelection(bytes, false);
     RaceDay day = generateDay(offeredDates(today, today)[d]);
     expectMeetings(*data, day);
     // The race address carries no date: the first race of each meeting must
