@@ -3,7 +3,9 @@
 // generated data: dates, meetings, races, race headers and runners.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "demo/server.hpp"
 #include "demo_test_support.hpp"
@@ -204,6 +206,45 @@ TEST(ChosenPages, HandMadeDaysScanToTheirData) {
   RaceDay generated = generateDay(today);
   EXPECT_EQ(testing::fetch(server.baseUrl() + racePath),
             renderRacePage(generated, generated.meetings.front(), generated.meetings.front().races[0]));
+}
+
+}  // namespace
+}  // namespace placewise::demo
+
+namespace placewise::demo {
+namespace {
+
+// Several clients at once (as the window and its banner fetch do) each get
+// exactly their page, and every request is counted once.
+TEST(ConcurrentClients, EachGetsItsOwnPage) {
+  Date today{std::chrono::year{2027}, std::chrono::month{3}, std::chrono::day{6}};
+  DemoServer server;
+  ServerOptions options;
+  options.today = today;
+  server.start(options);
+  RaceDay day = generateDay(today);
+  constexpr int kClients = 4, kFetches = 20;
+  std::vector<std::thread> clients;
+  std::atomic<int> wrong{0};
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      for (int f = 0; f < kFetches; ++f) {
+        const Meeting& meeting = day.meetings[(c + f) % day.meetings.size()];
+        const Race& race = meeting.races[f % meeting.races.size()];
+        std::string url = server.baseUrl() + "/cgi-bin/qmr/memdeliver.pl/" + meeting.code +
+                          std::to_string(race.number) + ".htm?qmr3";
+        try {
+          if (testing::fetch(url) != renderRacePage(day, meeting, race)) ++wrong;
+        } catch (const TransferError&) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(kClients * kFetches));
+  EXPECT_EQ(server.requestLog().size(), static_cast<std::size_t>(kClients * kFetches));
 }
 
 }  // namespace
