@@ -134,6 +134,8 @@ void frmParser::createControls() {
   lblURL = named<QLabel>("lblURL", QStringLiteral("Page URL :"), fraSetup);
   txtURL = named<QLineEdit>("txtURL", fraSetup);
   lblTitle = named<QLabel>("lblTitle", QStringLiteral("Track : "), fraSetup);
+  // Frames are opaque, so a control they lie over stays hidden.
+  for (QGroupBox* frame : {Frame3, Frame1, fraStatus, fraSetup}) frame->setAutoFillBackground(true);
 }
 
 // Design places from the layout table, then the stacking order: raising

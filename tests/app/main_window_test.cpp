@@ -71,19 +71,18 @@ class MainWindowTest : public QObject {
     }
   }
 
-  // Frame1 covers cmdPrevious, and lstRaces covers both frames beneath it.
+  // Frame1 covers cmdPrevious, and lstRaces covers both frames beneath it:
+  // hiding a covered control changes nothing on screen.
   void coveredControlsStayCovered() {
     frmParser w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const struct {
-      QWidget* covered;
-      QWidget* cover;
-    } cases[] = {{w.cmdPrevious, w.Frame1}, {w.fraStatus, w.lstRaces}, {w.fraSetup, w.lstRaces}};
-    for (const auto& c : cases) {
-      const QPoint centre = c.covered->geometry().center();
-      QWidget* top = w.childAt(centre);
-      QVERIFY2(top == c.cover || c.cover->isAncestorOf(top), qPrintable(c.covered->objectName()));
+    for (QWidget* covered : {(QWidget*)w.cmdPrevious, (QWidget*)w.fraStatus, (QWidget*)w.fraSetup}) {
+      const QImage shown = w.grab(covered->geometry()).toImage();
+      covered->hide();
+      const QImage hidden = w.grab(covered->geometry()).toImage();
+      covered->show();
+      QVERIFY2(shown == hidden, qPrintable(covered->objectName()));
     }
   }
 
