@@ -129,7 +129,7 @@ TEST_P(PagesOverHttp, EveryRacePageGivesItsHeaderAndRunners) {
 INSTANTIATE_TEST_SUITE_P(ManyDates, PagesOverHttp, ::testing::ValuesIn(testing::manyDates()),
                          [](const ::testing::TestParamInfo<Date>& info) { return dateQuery(info.param); });
 
-TEST(Addresses, UnknownAddressesAnswerNotFound) {
+TEST(ServedAddresses, UnknownAddressesAnswerNotFound) {
   DemoServer server;
   ServerOptions options;
   options.today = Date{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{12}};
