@@ -52,7 +52,7 @@ inline constexpr Placement kMainWindow[] = {
 };
 
 // Design place of a control of the main window by name.
-constexpr TwipRect designOf(std::string_view name) {
+consteval TwipRect designOf(std::string_view name) {
   for (const Placement& p : kMainWindow)
     if (p.name == name) return p.rect;
   throw "no such control in the layout";

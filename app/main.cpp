@@ -12,11 +12,12 @@
 
 namespace {
 
-// The user's runtime folder when there is one, else the temporary folder.
+// The user's runtime folder when there is one, else the temporary folder,
+// shared by all users, where the name carries the user's id.
 QString lockPath() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString folder = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
-  return QDir(folder).filePath(QStringLiteral("placewise.lock"));
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir(runtime).filePath(QStringLiteral("placewise.lock"));
+  return QDir(QDir::tempPath()).filePath(QStringLiteral("placewise-%1.lock").arg(getuid()));
 }
 
 }  // namespace
@@ -28,10 +29,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
   // A lock held by a running copy ends this one; a copy that crashed leaves
-  // a lock whose process is gone, which is taken over.
+  // a lock whose process is gone, which is taken over. The age of a lock
+  // says nothing: a copy may run for days. A lock that cannot be made at all
+  // (no writable folder) does not keep the program from starting.
   QLockFile instance(lockPath());
   instance.setStaleLockTime(0);
-  if (!instance.tryLock(0)) return 0;
+  if (!instance.tryLock(0) && instance.error() == QLockFile::LockFailedError) return 0;
 
   QApplication::processEvents();
   std::unique_ptr<placewise::frmParser> mainWindow;
