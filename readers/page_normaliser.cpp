@@ -14,7 +14,9 @@
 #include <array>
 #include <cstring>
 
-#include "readers/char_search.hpp"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace placewise {
 namespace {
@@ -70,6 +72,54 @@ class InPlaceWriter {
   std::size_t written_ = 0;
 };
 
+// Whether the text at `at` may start a replacement: a carriage return, a
+// ";" (which may end an entity), or a "<" before "S", "E", "/S" or "/E".
+bool mayStartReplacement(TextView text, std::size_t at) {
+  const char16_t c = text[at];
+  if (c == u'\r' || c == u';') return true;
+  if (c != u'<' || at + 1 >= text.size()) return false;
+  char16_t next = text[at + 1];
+  if (next == u'/' && at + 2 < text.size()) next = text[at + 2];
+  return next == u'S' || next == u'E';
+}
+
+// Calls `visit(position)` at each place where a replacement may start, left
+// to right; `visit` returns the position to go on from (at least position + 1),
+// so it can step over what it replaced. Eight characters are tested at once,
+// each with the two after it.
+template <typename Visit>
+void forEachCandidate(TextView text, Visit visit) {
+  const char16_t* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t next = 0;
+  std::size_t block = 0;
+#if defined(__SSE2__)
+  const auto same = [](__m128i v, char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(c))); };
+  const auto load = [p](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
+  for (; block + 10 <= n; block += 8) {
+    if (next >= block + 8) continue;
+    const __m128i v0 = load(block);
+    const __m128i v1 = load(block + 1);
+    const __m128i v2 = load(block + 2);
+    const __m128i letter1 = _mm_or_si128(same(v1, u'S'), same(v1, u'E'));
+    const __m128i letter2 = _mm_or_si128(same(v2, u'S'), same(v2, u'E'));
+    const __m128i tagStart =
+        _mm_and_si128(same(v0, u'<'), _mm_or_si128(letter1, _mm_and_si128(same(v1, u'/'), letter2)));
+    const __m128i hits = _mm_or_si128(tagStart, _mm_or_si128(same(v0, u'\r'), same(v0, u';')));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    while (mask != 0) {
+      const std::size_t at = block + (static_cast<std::size_t>(__builtin_ctz(mask)) >> 1);
+      mask &= mask - 1;
+      mask &= mask - 1;
+      if (at >= next) next = visit(at);
+    }
+  }
+#endif
+  for (std::size_t at = block > next ? block : next; at < n; ++at) {
+    if (at >= next && mayStartReplacement(text, at)) next = visit(at);
+  }
+}
+
 // One pass: `unchanged_` marks where the current run of unchanged input
 // begins; the run is written out only when a replacement ends it.
 class Normaliser {
@@ -78,7 +128,7 @@ class Normaliser {
 
   void run() {
     const TextView view = text_;
-    forEachAnyOf(view, u'<', u'\r', u';', [this, view](std::size_t at) {
+    forEachCandidate(view, [this, view](std::size_t at) {
       if (view[at] == u'<') return atTagStart(view, at);
       if (view[at] == u'\r') return atCarriageReturn(view, at);
       return atSemicolon(view, at);
@@ -89,8 +139,6 @@ class Normaliser {
 
  private:
   std::size_t atTagStart(TextView view, std::size_t at) {
-    const char16_t second = at + 1 < view.size() ? view[at + 1] : u'\0';
-    if (second != u'S' && second != u'E' && second != u'/') return at + 1;
     const TagReplacement* r = tagReplacementAt(view.substr(at));
     if (r == nullptr) return at + 1;
     flushTo(at);

@@ -6,7 +6,9 @@
 namespace placewise {
 
 bool TagWalk::nextTag() {
-  const std::size_t begin = findChar(text_, u'<', position_);
+  // After a piece the walk already stands on the next "<".
+  const bool onTag = position_ < text_.size() && text_[position_] == u'<';
+  const std::size_t begin = onTag ? position_ : findChar(text_, u'<', position_);
   if (begin == kNotFound) return false;
   const std::size_t end = findChar(text_, u'>', begin + 1);
   if (end == kNotFound) return false;
