@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   std::thread serving([&] { site.listen_after_bind(); });
 
   QApplication app(argc, argv);
+  const double appReadyMs = msSinceProcessStart();
   QTemporaryDir folder;
   std::unique_ptr<placewise::frmParser> mainWindow;
   auto* splash = new placewise::frmSplash([&]() -> placewise::frmParser& {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   splash->appFolder = folder.path();
   splash->siteBaseUrl = QString("http://127.0.0.1:%1/site/").arg(port);
   splash->loadStep();
+  const double loadedMs = msSinceProcessStart();
   splash->show();
   while (!splash->windowHandle() || !splash->windowHandle()->isExposed()) QApplication::processEvents();
   const double shownMs = msSinceProcessStart();
@@ -118,7 +120,9 @@ int main(int argc, char** argv) {
     hwm += statusField(pid, "VmHWM:");
     pss += pssKb(pid);
   }
-  std::printf("disclaimer shown after %.0f ms from process start (target 800 ms)\n", shownMs);
+  std::printf("disclaimer shown after %.0f ms from process start (target 800 ms): toolkit ready at %.0f ms, "
+              "banner step and main window done at %.0f ms\n",
+              shownMs, appReadyMs, loadedMs);
   std::printf("banner shown: %lld processes, peak RSS summed %.1f MiB, proportional set now %.1f MiB\n",
               static_cast<long long>(tree.size()), hwm / 1024.0, pss / 1024.0);
 
