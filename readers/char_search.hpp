@@ -1,6 +1,6 @@
-// Fast searches for single characters in page text: the scanners spend most
-// of their time looking for the next "<", ">" or line break, so these compare
-// eight characters at a time where the processor allows.
+// Fast character search and upper-casing for the tag walk: it spends most of
+// its time looking for the next "<" or ">", so the search compares eight
+// characters at a time where the processor allows.
 #pragma once
 
 #include <cstddef>
@@ -45,30 +45,6 @@ inline std::size_t findChar(TextView text, char16_t c, std::size_t from) {
 #endif
   for (; i < n; ++i)
     if (p[i] == c) return i;
-  return kNotFound;
-}
-
-// Position of the first of `a`, `b` or `c` at or after `from`; kNotFound when
-// none of them occurs.
-inline std::size_t findAnyOf(TextView text, char16_t a, char16_t b, char16_t c, std::size_t from) {
-  const char16_t* p = text.data();
-  const std::size_t n = text.size();
-  if (from >= n) return kNotFound;
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i na = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i nb = _mm_set1_epi16(static_cast<short>(b));
-  const __m128i nc = _mm_set1_epi16(static_cast<short>(c));
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = detail::loadEight(p + i);
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, na), _mm_cmpeq_epi16(v, nb)),
-                                      _mm_cmpeq_epi16(v, nc));
-    const int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return detail::firstMarked(i, mask);
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == a || p[i] == b || p[i] == c) return i;
   return kNotFound;
 }
 

@@ -2,6 +2,7 @@
 // their link codes and names, and every meeting's race options.
 #include "readers/selection_scanner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
