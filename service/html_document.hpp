@@ -1,6 +1,63 @@
-// The HTML document object used by Parse (being built).
+// The HTML document object behind Parse: a document made for an address
+// fetches and parses it on a worker thread while the caller keeps its own
+// thread free, and reports its ready state, title and outer HTML.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "readers/text.hpp"
+#include "service/transfer.hpp"
+
 namespace placewise {
-class HtmlDocument {};
+
+// What a failed document or a wait that ran out reports.
+class DocumentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HtmlDocument {
+ public:
+  // An empty document, complete at once.
+  HtmlDocument();
+  // Abandons a load still running; never waits for it.
+  ~HtmlDocument();
+  HtmlDocument(const HtmlDocument&) = delete;
+  HtmlDocument& operator=(const HtmlDocument&) = delete;
+
+  // A second document that fetches `url` (http or https, within `limits`)
+  // and parses it on a worker thread of its own.
+  std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url, const TransferLimits& limits) const;
+
+  // A document of a page already in hand (a saved file), parsed at once.
+  static std::unique_ptr<HtmlDocument> fromBytes(std::string_view bytes);
+
+  // "loading" until the fetch and parse have ended, then "complete",
+  // whether they succeeded or failed.
+  Text readyState() const;
+  // Waits up to `timeout` for "complete"; true once it is.
+  bool waitUntilComplete(std::chrono::milliseconds timeout) const;
+
+  // After "complete": whether the fetch or the parse failed, and what failed.
+  bool failed() const;
+  std::string failure() const;
+
+  // The page title and the root element's outer HTML of a complete,
+  // successful document; both throw DocumentError otherwise.
+  Text title() const;
+  Text outerHTML() const;
+
+  // Stops the fetch of a load still running; the document then fails.
+  void cancel();
+
+ private:
+  struct State;
+  explicit HtmlDocument(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
+};
+
 }  // namespace placewise

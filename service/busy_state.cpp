@@ -1,0 +1,21 @@
+// The main window's busy state: every control disabled and the wait cursor
+// while an action runs. Not a stack: one leave restores everything, so an
+// action nested in another leaves it early and the outer one leaves again.
+#include <QApplication>
+
+#include "app/frmParser.hpp"
+
+namespace placewise {
+
+void frmParser::enterBusyState() {
+  for (QWidget* control : findChildren<QWidget*>()) control->setEnabled(false);
+  if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
+  else QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void frmParser::leaveBusyState() {
+  for (QWidget* control : findChildren<QWidget*>()) control->setEnabled(true);
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace placewise

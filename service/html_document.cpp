@@ -1,0 +1,116 @@
+// The document's shared state outlives the document object: the worker owns
+// a share, so dropping a document that is still loading never blocks the
+// caller (a parse cannot be interrupted); the worker finishes on its own and
+// its result is thrown away.
+#include "service/html_document.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "service/html_serializer.hpp"
+
+namespace placewise {
+
+struct HtmlDocument::State {
+  explicit State(const TransferLimits& limits) : transfer(limits) {}
+
+  void finish(ParsedPage parsed, std::string failure) {
+    {
+      std::lock_guard lock(mutex);
+      page = std::move(parsed);
+      error = std::move(failure);
+      complete = true;
+    }
+    completed.notify_all();
+  }
+
+  InternetTransfer transfer;
+  std::atomic<bool> abandoned{false};
+  mutable std::mutex mutex;
+  mutable std::condition_variable completed;
+  bool complete = false;
+  std::string error;  // empty when the load succeeded
+  ParsedPage page;
+};
+
+namespace {
+
+ParsedPage parseBytes(std::string_view bytes) { return parseHtmlPage(toUtf8(decodePageBytes(bytes))); }
+
+}  // namespace
+
+HtmlDocument::HtmlDocument() : HtmlDocument(std::make_shared<State>(TransferLimits{})) {
+  state_->finish(parseBytes({}), {});
+}
+
+HtmlDocument::HtmlDocument(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+HtmlDocument::~HtmlDocument() { cancel(); }
+
+void HtmlDocument::cancel() {
+  state_->abandoned = true;
+  state_->transfer.Cancel();
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
+                                                                  const TransferLimits& limits) const {
+  auto state = std::make_shared<State>(limits);
+  std::thread([state, url] {
+    try {
+      std::string bytes = state->transfer.fetchBytes(url);
+      if (state->abandoned) throw DocumentError("loading abandoned: " + url);
+      state->finish(parseBytes(bytes), {});
+    } catch (const std::exception& e) {
+      state->finish({}, e.what());
+    }
+  }).detach();
+  return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string_view bytes) {
+  auto state = std::make_shared<State>(TransferLimits{});
+  try {
+    state->finish(parseBytes(bytes), {});
+  } catch (const std::exception& e) {
+    state->finish({}, e.what());
+  }
+  return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
+}
+
+Text HtmlDocument::readyState() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->complete ? u"complete" : u"loading";
+}
+
+bool HtmlDocument::waitUntilComplete(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->completed.wait_for(lock, timeout, [&] { return state_->complete; });
+}
+
+bool HtmlDocument::failed() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->complete && !state_->error.empty();
+}
+
+std::string HtmlDocument::failure() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->error;
+}
+
+Text HtmlDocument::title() const {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->complete) throw DocumentError("the document is still loading");
+  if (!state_->error.empty()) throw DocumentError(state_->error);
+  return state_->page.title;
+}
+
+Text HtmlDocument::outerHTML() const {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->complete) throw DocumentError("the document is still loading");
+  if (!state_->error.empty()) throw DocumentError(state_->error);
+  return state_->page.outerHtml;
+}
+
+}  // namespace placewise

@@ -1,0 +1,274 @@
+// gumbo builds the tree; this file reads its title and writes its root
+// element back out. Both walks use an explicit stack, so a deeply nested
+// page cannot exhaust the thread's stack.
+#include "service/html_serializer.hpp"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace placewise {
+namespace {
+
+GumboOptions parserOptions() {
+  GumboOptions options = kGumboDefaultOptions;
+  // Every recorded parse error copies the stack of open elements, which
+  // makes a deeply nested page cost quadratic memory; nobody reads them.
+  options.max_errors = 0;
+  return options;
+}
+
+bool isHtml(const GumboNode* node) {
+  return (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+         node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+bool isHtmlTag(const GumboNode* node, std::initializer_list<GumboTag> tags) {
+  return isHtml(node) && std::find(tags.begin(), tags.end(), node->v.element.tag) != tags.end();
+}
+
+bool isVoid(const GumboNode* node) {
+  return isHtmlTag(node, {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
+                          GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMG,
+                          GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK, GUMBO_TAG_META, GUMBO_TAG_PARAM,
+                          GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR});
+}
+
+bool holdsRawText(const GumboNode* node) {
+  return isHtmlTag(node, {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_XMP, GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED,
+                          GUMBO_TAG_NOFRAMES, GUMBO_TAG_PLAINTEXT});
+}
+
+// Parents whose white-space-only text carries no content on screen.
+bool dropsWhiteSpace(const GumboNode* node) {
+  return isHtmlTag(node, {GUMBO_TAG_TABLE, GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT, GUMBO_TAG_TR,
+                          GUMBO_TAG_SELECT});
+}
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+bool isWhiteSpaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), isAsciiSpace); }
+
+void appendUpper(std::string& out, std::string_view name) {
+  for (char c : name) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+}
+
+// Known tags by their normal name; others by the name as written.
+std::string_view tagName(const GumboElement& element) {
+  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  GumboStringPiece piece = element.original_tag;
+  if (piece.data == nullptr || piece.length < 2 || piece.data[0] != '<') return "UNKNOWN";
+  gumbo_tag_from_original_text(&piece);
+  return piece.length == 0 ? std::string_view("UNKNOWN") : std::string_view(piece.data, piece.length);
+}
+
+// A lone CR, a lone LF and a CR LF pair each become one CR LF.
+std::size_t appendLineBreak(std::string& out, std::string_view text, std::size_t i) {
+  out += "\r\n";
+  return (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? i + 1 : i;
+}
+
+void appendRaw(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') i = appendLineBreak(out, text, i);
+    else out.push_back(text[i]);
+  }
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '\r' || c == '\n') i = appendLineBreak(out, text, i);
+    else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+      out += "&nbsp;";
+      ++i;
+    } else out.push_back(c);
+  }
+}
+
+bool needsQuotes(std::string_view value) {
+  return value.find_first_of(" \t\n\r\f\"'=<>`") != std::string_view::npos;
+}
+
+void appendAttributeValue(std::string& out, std::string_view value, bool quoted) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '&') out += "&amp;";
+    else if (c == '"' && quoted) out += "&quot;";
+    else if (c == '\xC2' && i + 1 < value.size() && value[i + 1] == '\xA0') {
+      out += "&nbsp;";
+      ++i;
+    } else out.push_back(c);
+  }
+}
+
+void appendAttribute(std::string& out, const GumboAttribute& attribute) {
+  out.push_back(' ');
+  const std::string_view name = attribute.name;
+  switch (attribute.attr_namespace) {
+    case GUMBO_ATTR_NAMESPACE_XLINK: out += "xlink:"; break;
+    case GUMBO_ATTR_NAMESPACE_XML: out += "xml:"; break;
+    case GUMBO_ATTR_NAMESPACE_XMLNS: if (name != "xmlns") out += "xmlns:"; break;
+    case GUMBO_ATTR_NAMESPACE_NONE: break;
+  }
+  out += name;
+  const std::string_view value = attribute.value;
+  if (value.empty()) return;
+  const bool quoted = needsQuotes(value);
+  out += quoted ? "=\"" : "=";
+  appendAttributeValue(out, value, quoted);
+  if (quoted) out.push_back('"');
+}
+
+void appendStartTag(std::string& out, const GumboNode* node) {
+  const GumboElement& element = node->v.element;
+  out.push_back('<');
+  appendUpper(out, tagName(element));
+  for (unsigned i = 0; i < element.attributes.length; ++i)
+    appendAttribute(out, *static_cast<const GumboAttribute*>(element.attributes.data[i]));
+  out.push_back('>');
+}
+
+void appendEndTag(std::string& out, const GumboNode* node) {
+  out += "</";
+  appendUpper(out, tagName(node->v.element));
+  out.push_back('>');
+}
+
+void appendText(std::string& out, const GumboNode* text, const GumboNode* parent) {
+  const std::string_view content = text->v.text.text;
+  if (holdsRawText(parent)) appendRaw(out, content);
+  else if (!(dropsWhiteSpace(parent) && isWhiteSpaceOnly(content))) appendEscaped(out, content);
+}
+
+void appendComment(std::string& out, const GumboNode* comment) {
+  out += "<!--";
+  appendRaw(out, comment->v.text.text);
+  out += "-->";
+}
+
+void appendChild(std::string& out, const GumboNode* child, const GumboNode* parent) {
+  switch (child->type) {
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_WHITESPACE:
+    case GUMBO_NODE_CDATA: appendText(out, child, parent); break;
+    case GUMBO_NODE_COMMENT: appendComment(out, child); break;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+    case GUMBO_NODE_DOCUMENT: break;
+  }
+}
+
+bool isElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+struct Frame {
+  const GumboNode* element;
+  unsigned nextChild;
+};
+
+std::string outerHtmlOf(const GumboNode* root) {
+  std::string out;
+  appendStartTag(out, root);
+  if (isVoid(root)) return out;
+  std::vector<Frame> open{{root, 0}};
+  while (!open.empty()) {
+    const GumboNode* parent = open.back().element;
+    const GumboVector& children = parent->v.element.children;
+    if (open.back().nextChild == children.length) {
+      appendEndTag(out, parent);
+      open.pop_back();
+      continue;
+    }
+    const auto* child = static_cast<const GumboNode*>(children.data[open.back().nextChild++]);
+    if (!isElement(child)) {
+      appendChild(out, child, parent);
+      continue;
+    }
+    appendStartTag(out, child);
+    if (!isVoid(child)) open.push_back({child, 0});
+  }
+  return out;
+}
+
+const GumboNode* firstTitle(const GumboNode* root) {
+  std::vector<const GumboNode*> pending{root};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    if (!isElement(node)) continue;
+    if (isHtmlTag(node, {GUMBO_TAG_TITLE})) return node;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = children.length; i > 0; --i) pending.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+  }
+  return nullptr;
+}
+
+// The title's own text, white space runs collapsed to one space and
+// trimmed, as a browser's document title reads.
+std::string titleText(const GumboNode* title) {
+  std::string text;
+  const GumboVector& children = title->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
+      text += child->v.text.text;
+  }
+  std::string collapsed;
+  for (char c : text) {
+    if (!isAsciiSpace(c)) collapsed.push_back(c);
+    else if (!collapsed.empty() && collapsed.back() != ' ') collapsed.push_back(' ');
+  }
+  if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+  return collapsed;
+}
+
+struct OutputDeleter {
+  GumboOptions options;
+  void operator()(GumboOutput* output) const { gumbo_destroy_output(&options, output); }
+};
+
+bool declaresUtf8(std::string_view head) {
+  std::string lower;
+  for (char c : head) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (std::size_t at = lower.find("charset"); at != std::string::npos; at = lower.find("charset", at + 1)) {
+    std::size_t i = at + 7;
+    while (i < lower.size() && isAsciiSpace(lower[i])) ++i;
+    if (i >= lower.size() || lower[i] != '=') continue;
+    ++i;
+    while (i < lower.size() && (isAsciiSpace(lower[i]) || lower[i] == '"' || lower[i] == '\'')) ++i;
+    const std::string_view label = std::string_view(lower).substr(i);
+    return label.starts_with("utf-8") || label.starts_with("utf8");
+  }
+  return false;
+}
+
+}  // namespace
+
+ParsedPage parseHtmlPage(std::string_view utf8Html) {
+  const GumboOptions options = parserOptions();
+  std::unique_ptr<GumboOutput, OutputDeleter> output(
+      gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size()), OutputDeleter{options});
+  if (!output || !output->root || !isElement(output->root)) throw std::runtime_error("the page could not be parsed");
+  ParsedPage page;
+  page.outerHtml = fromUtf8(outerHtmlOf(output->root));
+  if (const GumboNode* title = firstTitle(output->root)) page.title = fromUtf8(titleText(title));
+  return page;
+}
+
+Text decodePageBytes(std::string_view bytes) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kUtf8Mark)) return fromUtf8(bytes.substr(kUtf8Mark.size()));
+  if (declaresUtf8(bytes.substr(0, 1024))) return fromUtf8(bytes);
+  return fromAnsi(bytes);
+}
+
+}  // namespace placewise

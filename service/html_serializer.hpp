@@ -1,0 +1,33 @@
+// A page parsed into a browser's tree and written back as the saved pages
+// carry it: the title and the root element's outer HTML.
+#pragma once
+
+#include <string_view>
+
+#include "readers/text.hpp"
+
+namespace placewise {
+
+struct ParsedPage {
+  Text title;      // the first TITLE element's text, white space collapsed
+  Text outerHtml;  // the root element serialised (see parseHtmlPage)
+};
+
+// Parses UTF-8 HTML the way a browser builds its tree (missing end tags
+// closed, TBODY inserted) and serialises the root element: tag names in
+// upper case, attributes kept (values quoted only where needed), void
+// elements without end tags, text escaped (& < > and U+00A0 as &nbsp;),
+// raw-text elements such as SCRIPT and STYLE as they stand, comments kept,
+// every line break inside text as CR LF, and white-space-only text directly
+// inside TABLE, THEAD, TBODY, TFOOT, TR or SELECT left out. The page
+// scanners count text pieces and remove only CR LF pairs, so they see the
+// same pieces whatever the served page's line ends and indentation were.
+// Throws std::runtime_error when the parser gives no tree.
+ParsedPage parseHtmlPage(std::string_view utf8Html);
+
+// The served bytes as text: UTF-8 when they begin with its byte-order mark
+// or declare a UTF-8 charset near their start, otherwise Windows-1252 (the
+// program's code page and the web's default for unlabelled Western pages).
+Text decodePageBytes(std::string_view bytes);
+
+}  // namespace placewise

@@ -1,0 +1,180 @@
+// The meeting flows of the main window: "Download Race Meetings",
+// "Download Previous Race Meetings", and the handling behind the date box
+// and the meeting box. Every step is guarded: a step that fails is skipped
+// silently and the next one runs, so the busy state is always left.
+#include <QMessageBox>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/desktop_services.hpp"
+#include "app/frmParser.hpp"
+#include "readers/selection_scanner.hpp"
+#include "service/addresses.hpp"
+
+namespace placewise {
+namespace {
+
+template <class Step>
+void guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+QString qtext(const Text& text) { return QString::fromStdU16String(text); }
+
+void clearIfFilled(QTreeWidget* list) {
+  if (list->topLevelItemCount() > 0) list->clear();
+}
+
+void showNoConnection(QWidget* parent) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("No Connection"),
+                  QStringLiteral("There is currently no internet connection present. \r\n\n"
+                                 "Please exit the application, check your internet connection and run the "
+                                 "software again."),
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+// The text before a meeting name's first space; nothing for an empty name.
+void addMeetingEntries(DropDownList* box, const MeetingSelection& data) {
+  box->clearEntries();
+  const int last = std::min<int>(data.meetingCount - 1, kLastMeetingSlot);
+  for (int m = 1; m <= last; ++m) {
+    const Text& name = data.meetingNames[m];
+    if (!name.empty()) box->addEntry(qtext(name.substr(0, name.find(u' '))));
+  }
+}
+
+void addDateEntries(DropDownList* box, const MeetingSelection& data, int last) {
+  box->clearEntries();
+  for (int d = 0; d <= std::min(last, kLastDateSlot); ++d) box->addEntry(qtext(data.meetingDates[d]));
+}
+
+// Reads access.html whole when it is there; an empty text otherwise.
+Text readAccessPage(const frmParser& window) {
+  const QString path = window.appFilePath(QStringLiteral("access.html"));
+  if (!fileExists(path)) return {};
+  return readFileText(std::filesystem::path(path.toStdU16String()));
+}
+
+}  // namespace
+
+void frmParser::cmdDownload_Click() {
+  guarded([&] { lstRaceName->clear(); });
+  guarded([&] { lstRaces->clear(); });
+  guarded([&] { lstResults->clear(); });
+  guarded([&] { cmbDateRaces->clearEntries(); });
+  guarded([&] { cmbTrackName->clearEntries(); });
+  guarded([&] { enterBusyState(); });
+  bool connected = false;
+  guarded([&] { connected = isConnected(); });
+  if (!connected) {
+    guarded([&] { showNoConnection(this); });
+    guarded([&] { leaveBusyState(); });
+    return;
+  }
+  const QString address = QString::fromStdString(meetingSelectionAddress(serviceBaseUrl.toStdString()));
+  guarded([&] { downloadTRACK(address, QStringLiteral("access.html")); });
+  guarded([&] { Parse(address); });
+  guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
+  Text page;
+  guarded([&] { page = readAccessPage(*this); });
+  guarded([&] { scanSelectionPage(page, selectionData()); });
+  guarded([&] { addDateEntries(cmbDateRaces, selectionData(), selectionData().selectedDateIndex); });
+  guarded([&] { cmbDateRaces->setListIndex(selectionData().selectedDateIndex); });
+  guarded([&] { cmbDateRaces->setFocus(); });
+  guarded([&] { addMeetingEntries(cmbTrackName, selectionData()); });
+  guarded([&] { cmbTrackName->setListIndex(0); });
+  guarded([&] { cmbTrackName->setFocus(); });
+  guarded([&] { pgBar->hide(); });
+  guarded([&] { leaveBusyState(); });
+}
+
+// Offers the first four dates of the stored selection page; fetches nothing
+// itself (the chosen date's handling does).
+void frmParser::cmdPrevious_Click() {
+  guarded([&] { enterBusyState(); });
+  guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
+  Text page;
+  guarded([&] { page = readAccessPage(*this); });
+  guarded([&] { scanPreviousPage(page, selectionData()); });
+  guarded([&] { lstRaceName->clear(); });
+  guarded([&] { lstRaces->clear(); });
+  guarded([&] { addDateEntries(cmbDateRaces, selectionData(), 3); });
+  guarded([&] { cmbDateRaces->setListIndex(0); });
+  guarded([&] { cmbDateRaces->setFocus(); });
+  guarded([&] { pgBar->hide(); });
+  guarded([&] { leaveBusyState(); });
+}
+
+// A chosen date: fetch and scan that date's selection page, offer its
+// meetings and choose the first. The focus goes to the meeting box once the
+// controls are enabled again, as a disabled box cannot take it.
+void frmParser::cmbDateRaces_Click() {
+  guarded([&] { clearIfFilled(lstRaceName); });
+  guarded([&] { clearIfFilled(lstRaces); });
+  guarded([&] { clearIfFilled(lstResults); });
+  guarded([&] {
+    if (cmbTrackName->count() > 0) cmbTrackName->clearEntries();
+  });
+  guarded([&] { enterBusyState(); });
+  guarded([&] {
+    const DatePieces pieces = datePieces(cmbDateRaces->currentText().toStdU16String());
+    yearPiece = pieces.year;
+    monthPiece = pieces.month;
+    dayPiece = pieces.day;
+  });
+  const std::string base = serviceBaseUrl.toStdString();
+  guarded([&] {
+    const DatePieces pieces{yearPiece, monthPiece, dayPiece};
+    downloadTRACK(QString::fromStdString(datedSelectionAddress(base, pieces)), QStringLiteral("access.html"));
+  });
+  guarded([&] { Parse(QString::fromStdString(meetingSelectionAddress(base))); });
+  guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
+  Text page;
+  guarded([&] { page = readAccessPage(*this); });
+  guarded([&] { scanDatePage(page, selectionData()); });
+  guarded([&] { addMeetingEntries(cmbTrackName, selectionData()); });
+  guarded([&] { cmbTrackName->setListIndex(0); });
+  guarded([&] { pgBar->hide(); });
+  guarded([&] { leaveBusyState(); });
+  guarded([&] { cmbTrackName->setFocus(); });
+}
+
+// A chosen meeting: reset the race labels and list its races. Entry places
+// map to meeting positions from 1; a place outside the tables lists nothing.
+void frmParser::cmbTrackName_Click() {
+  guarded([&] { clearIfFilled(lstRaceName); });
+  guarded([&] { clearIfFilled(lstRaces); });
+  guarded([&] { clearIfFilled(lstResults); });
+  guarded([&] {
+    const QString meeting = cmbTrackName->currentText();
+    lblTitle->setText(QStringLiteral("Racecourse: ") + meeting);
+    lblMeeting->setText(QStringLiteral("Meeting: ") + meeting);
+    lblTrackName->setText(QStringLiteral("TrackName: "));
+    lblRaceTime->setText(QStringLiteral("Time: "));
+    lblRaceLength->setText(QStringLiteral("Length: "));
+    lblRaceNumber->setText(QStringLiteral(" "));
+  });
+  guarded([&] { lstRaceName->clear(); });
+  guarded([&] {
+    const int m = cmbTrackName->currentIndex() + 1;
+    if (m < 1 || m > kLastMeetingSlot) return;
+    const MeetingSelection& data = selectionData();
+    const MeetingRaces& races = data.meetingRaces[m];
+    const int last = std::min(data.raceCounts[m], kLastRaceSlot);
+    for (int r = 1; r <= last; ++r) {
+      auto* row = new QTreeWidgetItem(lstRaceName);
+      row->setText(0, qtext(data.meetingLinks[m]));
+      row->setText(1, qtext(races.raceNo[r]));
+      row->setText(2, qtext(races.raceTime[r]));
+      row->setText(3, qtext(races.trackName[r]));
+      row->setText(4, qtext(races.raceLength[r]));
+    }
+  });
+}
+
+}  // namespace placewise

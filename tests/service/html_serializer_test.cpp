@@ -1,0 +1,109 @@
+// The serialiser on small documents: the tree a browser builds, written back
+// with upper-case tags, CR LF line breaks, &nbsp; and no white space between
+// table rows; the title; and the code page of the served bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/html_serializer.hpp"
+
+namespace placewise {
+namespace {
+
+std::string u8(const Text& text) { return toUtf8(text); }
+
+// The body of `html`'s outer HTML, without the HEAD and BODY wrapping.
+std::string bodyOf(const std::string& html) {
+  const std::string outer = u8(parseHtmlPage(html).outerHtml);
+  const std::string open = "<BODY>", close = "</BODY></HTML>";
+  const auto from = outer.find(open);
+  if (from == std::string::npos || !outer.ends_with(close)) return "unexpected: " + outer;
+  return outer.substr(from + open.size(), outer.size() - from - open.size() - close.size());
+}
+
+struct Case {
+  const char* what;
+  std::string html;
+  std::string body;
+};
+
+const Case kCases[] = {
+    {"missing end tags closed", "<p>one<p>two", "<P>one</P><P>two</P>"},
+    {"tags upper case", "<Strong>a</strong><em>b</EM>", "<STRONG>a</STRONG><EM>b</EM>"},
+    {"unknown tags upper case", "<race-note>x</race-note>", "<RACE-NOTE>x</RACE-NOTE>"},
+    {"TBODY inserted, cells closed", "<table><tr><td>1<td>2</table>",
+     "<TABLE><TBODY><TR><TD>1</TD><TD>2</TD></TR></TBODY></TABLE>"},
+    {"white space between table parts left out, inside cells kept",
+     "<table>\r\n  <tr>\r\n    <td> a </td>\r\n    <td>\r\n b</td>\r\n  </tr>\r\n</table>\r\n",
+     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b</TD></TR></TBODY></TABLE>\r\n"},
+    {"white space in THEAD, TFOOT and SELECT left out",
+     "<table> <thead> <tr><th>h</th></tr> </thead> <tfoot> <tr><td>f</td></tr> </tfoot> </table>"
+     "<select>\n <option selected>A\n <option>B</select>",
+     "<TABLE><THEAD><TR><TH>h</TH></TR></THEAD><TFOOT><TR><TD>f</TD></TR></TFOOT></TABLE>"
+     "<SELECT><OPTION selected>A\r\n </OPTION><OPTION>B</OPTION></SELECT>"},
+    {"every line break as CR LF", "<p>a\r\nb\rc\nd\n\ne</p>", "<P>a\r\nb\r\nc\r\nd\r\n\r\ne</P>"},
+    {"text escaped, no-break space as &nbsp;", "<p>a&nbsp;b &amp; &lt;c&gt; \xC2\xA0</p>",
+     "<P>a&nbsp;b &amp; &lt;c&gt; &nbsp;</P>"},
+    {"attributes kept, quoted only where needed",
+     "<div class=x id='a b' width=\"50%\" title='say \"hi\"' nowrap data-v=\"a&amp;b\"></div>",
+     "<DIV class=x id=\"a b\" width=50% title=\"say &quot;hi&quot;\" nowrap data-v=a&amp;b></DIV>"},
+    {"void elements without end tags", "<hr><br/>x<img src=a.gif><input type=text>",
+     "<HR><BR>x<IMG src=a.gif><INPUT type=text>"},
+    {"script and style text raw, line breaks CR LF",
+     "<body><script>if (a < b && c > d)\n x();</script><style>p > b { }</style>",
+     "<SCRIPT>if (a < b && c > d)\r\n x();</SCRIPT><STYLE>p > b { }</STYLE>"},
+    {"comments kept", "x<!-- note\n two -->", "x<!-- note\r\n two -->"},
+    {"links and barrier text as the race rows carry them",
+     "<table><tr><td><a href=\"/h/1\">Fast Lad</a> (4)</td></tr></table>",
+     "<TABLE><TBODY><TR><TD><A href=/h/1>Fast Lad</A> (4)</TD></TR></TBODY></TABLE>"},
+    {"text misplaced in a table moves before it", "<table>stray<tr><td>1</td></tr></table>",
+     "stray<TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE>"},
+};
+
+TEST(HtmlSerializer, WritesTheTreeBack) {
+  for (const Case& c : kCases) EXPECT_EQ(bodyOf(c.html), c.body) << c.what;
+}
+
+TEST(HtmlSerializer, WritesTheWholeRootElement) {
+  EXPECT_EQ(u8(parseHtmlPage("<!DOCTYPE html>\n<html><head><title>T</title></head>\n<body>x</body></html>\n").outerHtml),
+            "<HTML><HEAD><TITLE>T</TITLE></HEAD>\r\n<BODY>x\r\n</BODY></HTML>");
+  EXPECT_EQ(u8(parseHtmlPage("").outerHtml), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
+}
+
+TEST(HtmlSerializer, ReadsTheTitle) {
+  const struct {
+    std::string html;
+    std::string title;
+  } cases[] = {
+      {"<title>Rosehill Gardens</title>", "Rosehill Gardens"},
+      {"<title>\r\n  Race   3\tat Randwick \n</title>", "Race 3 at Randwick"},
+      {"<title></title><p>x", ""},
+      {"<p>no title", ""},
+      {"<title>A &amp; B</title><title>second</title>", "A & B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(u8(parseHtmlPage(c.html).title), c.title) << c.html;
+}
+
+TEST(HtmlSerializer, DeepNestingNeitherOverflowsNorBlowsUp) {
+  std::string html;
+  for (int i = 0; i < 40'000; ++i) html += "<table><tr><td>";
+  const Text outer = parseHtmlPage(html + "x").outerHtml;
+  EXPECT_NE(outer.find(u"x"), Text::npos);
+}
+
+TEST(DecodePageBytes, ChoosesUtf8OnlyWhenTheBytesSaySo) {
+  const struct {
+    std::string bytes;
+    Text text;
+  } cases[] = {
+      {"caf\xE9 \x96", u"caf\u00E9 \u2013"},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"caf\u00E9"},
+      {"<meta charset=\"UTF-8\">caf\xC3\xA9", u"<meta charset=\"UTF-8\">caf\u00E9"},
+      {"<META CONTENT=\"text/html; charset=utf-8\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=utf-8\">\u00E9"},
+      {"<META CONTENT=\"text/html; charset=windows-1252\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=windows-1252\">\u00C3\u00A9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(u8(decodePageBytes(c.bytes)), u8(c.text)) << c.bytes;
+}
+
+}  // namespace
+}  // namespace placewise
