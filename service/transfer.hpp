@@ -47,6 +47,8 @@ class InternetTransfer {
   Text OpenURL(const Text& url) { return fromAnsi(fetchBytes(toUtf8(url))); }
 
   const TransferLimits& limits() const { return limits_; }
+  // For the next fetch; a fetch already running keeps its limits.
+  void setLimits(const TransferLimits& limits) { limits_ = limits; }
 
  private:
   TransferLimits limits_;

@@ -1,0 +1,372 @@
+// The meeting flows in the real main window, offscreen, against the
+// stand-in service on a free loopback port: what the boxes, the race list
+// and the working files hold after each action, the busy state always left,
+// and failed fetches that change nothing on disk.
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <chrono>
+
+#include "app/desktop_services.hpp"
+#include "app/frmParser.hpp"
+#include "demo/generator.hpp"
+#include "demo/server.hpp"
+#include "service/addresses.hpp"
+#include "service/html_document.hpp"
+
+namespace placewise {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+const demo::Date kToday{year{2026}, month{5}, day{9}};
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const Text& t) { return QString::fromStdU16String(t); }
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+QByteArray ansi(const Text& text) { return QByteArray::fromStdString(toAnsi(text)); }
+
+QStringList entries(const QComboBox* box) {
+  QStringList out;
+  for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+  return out;
+}
+
+QList<QStringList> rows(const QTreeWidget* list) {
+  QList<QStringList> out;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QStringList row;
+    for (int c = 0; c < list->columnCount(); ++c) row << list->topLevelItem(i)->text(c);
+    out << row;
+  }
+  return out;
+}
+
+// The race list rows of a generated meeting: link, race number, time, track
+// (as the race entries carry it, with its trailing space) and length.
+QList<QStringList> raceRows(const demo::Meeting& meeting) {
+  QList<QStringList> out;
+  for (const demo::Race& race : meeting.races)
+    out << QStringList{qs("m" + meeting.code), QString::number(race.number), qs(race.time),
+                       qs(meeting.trackName) + " ", qs(race.length)};
+  return out;
+}
+
+QStringList firstWords(const demo::RaceDay& day) {
+  QStringList out;
+  for (const demo::Meeting& m : day.meetings) out << qs(m.name).section(' ', 0, 0);
+  return out;
+}
+
+QStringList dateTexts(const std::vector<demo::Date>& dates, std::size_t count) {
+  QStringList out;
+  for (std::size_t i = 0; i < count && i < dates.size(); ++i) out << qs(demo::dateListText(dates[i]));
+  return out;
+}
+
+struct Session {
+  QTemporaryDir appDir;
+  demo::DemoServer server;
+  frmParser window;
+
+  Session() {
+    demo::ServerOptions options;
+    options.today = kToday;
+    server.start(options);
+    window.appFolder = appDir.path();
+    window.serviceBaseUrl = qs(server.baseUrl());
+    window.siteBaseUrl = qs(server.siteBaseUrl());
+    setConnectionProbe([] { return true; });
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+  }
+  ~Session() { setConnectionProbe({}); }
+
+  QString file(const char* name) const { return window.appFilePath(QString::fromLatin1(name)); }
+  std::string fetch(const std::string& url) { return InternetTransfer().fetchBytes(url); }
+  std::string selectionUrl() const { return meetingSelectionAddress(server.baseUrl()); }
+  std::string datedUrl(demo::Date date) const { return selectionUrl() + "?" + demo::dateQuery(date); }
+
+  // Small limits, so faults end within a second.
+  void useSmallLimits() {
+    TransferLimits limits;
+    limits.connectTimeoutMs = 1000;
+    limits.totalTimeoutMs = 500;
+    limits.maxBodyBytes = 256 * 1024;
+    window.inetTrack.setLimits(limits);
+    window.parseTimeLimitMs = 1500;
+  }
+};
+
+// Every control enabled and the normal pointer: the busy state was left.
+void verifyIdle(const frmParser& window) {
+  for (const QWidget* w : window.findChildren<QWidget*>())
+    QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// Closes the next modal box and reports its icon, title and text.
+struct ModalCloser {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString title, text;
+  int buttons = 0;
+  explicit ModalCloser(QObject* context) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [this, timer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      timer->stop();
+      icon = box->icon();
+      title = box->windowTitle();
+      text = box->text();
+      buttons = static_cast<int>(box->buttons().size());
+      box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(20);
+  }
+};
+
+}  // namespace
+
+class MeetingFlowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void downloadFillsTheBoxesTheRaceListAndTheFiles() {
+    Session s;
+    const demo::RaceDay day = demo::generateDay(kToday);
+    const auto dates = demo::offeredDates(kToday, kToday);
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+
+    QCOMPARE(entries(s.window.cmbDateRaces), dateTexts(dates, dates.size()));
+    QCOMPARE(s.window.cmbDateRaces->currentIndex(), static_cast<int>(dates.size()) - 1);
+    QCOMPARE(entries(s.window.cmbTrackName), firstWords(day));
+    QCOMPARE(s.window.cmbTrackName->currentIndex(), 0);
+    QCOMPARE(rows(s.window.lstRaceName), raceRows(day.meetings.front()));
+    QCOMPARE(s.window.lblTitle->text(), "Racecourse: " + firstWords(day).front());
+    QCOMPARE(s.window.lblStatus->text(), QStringLiteral("Done"));
+
+    const Text dated = fromAnsi(s.fetch(s.datedUrl(kToday)));
+    QCOMPARE(fileBytes(s.file("access.html")), ansi(joinNonEmptyLines(dated)));
+    const auto undated = HtmlDocument::fromBytes(s.fetch(s.selectionUrl()));
+    QCOMPARE(fileBytes(s.file("test.html")), ansi(undated->outerHTML() + u"\r\n"));
+    verifyIdle(s.window);
+    QCOMPARE(s.window.focusWidget(), static_cast<QWidget*>(s.window.cmbTrackName));
+    QVERIFY(s.window.pgBar->isHidden());
+  }
+
+  void anotherDateAndAnotherMeeting() {
+    Session s;
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+    const demo::Date earlier = demo::offeredDates(kToday, kToday).front();
+    const demo::RaceDay day = demo::generateDay(earlier);
+    s.window.cmbDateRaces->setListIndex(0);
+
+    QCOMPARE(entries(s.window.cmbTrackName), firstWords(day));
+    QCOMPARE(rows(s.window.lstRaceName), raceRows(day.meetings.front()));
+    const Text dated = fromAnsi(s.fetch(s.datedUrl(earlier)));
+    QCOMPARE(fileBytes(s.file("access.html")), ansi(joinNonEmptyLines(dated)));
+    verifyIdle(s.window);
+    QCOMPARE(s.window.focusWidget(), static_cast<QWidget*>(s.window.cmbTrackName));
+
+    s.window.lblRaceNumber->setText("7");
+    s.window.cmbTrackName->setListIndex(1);
+    QCOMPARE(rows(s.window.lstRaceName), raceRows(day.meetings[1]));
+    QCOMPARE(s.window.lblMeeting->text(), "Meeting: " + firstWords(day)[1]);
+    QCOMPARE(s.window.lblTrackName->text(), QStringLiteral("TrackName: "));
+    QCOMPARE(s.window.lblRaceNumber->text(), QStringLiteral(" "));
+  }
+
+  void previousMeetingsOfferTheStoredPagesFirstFourDates() {
+    Session s;
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+    const auto dates = demo::offeredDates(kToday, kToday);
+    s.server.clearRequestLog();
+    QTest::mouseClick(s.window.cmdPrevious, Qt::LeftButton);
+
+    QCOMPARE(entries(s.window.cmbDateRaces), dateTexts(dates, 4));
+    QCOMPARE(s.window.cmbDateRaces->currentIndex(), 0);
+    QCOMPARE(entries(s.window.cmbTrackName), firstWords(demo::generateDay(dates.front())));
+    QCOMPARE(rows(s.window.lstRaceName), raceRows(demo::generateDay(dates.front()).meetings.front()));
+    QCOMPARE(s.server.requestLog().front().target, "/cgi-bin/qmr/access.pl?" + demo::dateQuery(dates.front()));
+    verifyIdle(s.window);
+  }
+
+  void previousMeetingsWithoutAStoredPageStillOfferFourEntries() {
+    Session s;
+    QTest::mouseClick(s.window.cmdPrevious, Qt::LeftButton);
+    QCOMPARE(s.window.cmbDateRaces->count(), 4);
+    QCOMPARE(s.window.cmbDateRaces->currentIndex(), 0);
+    QVERIFY(s.server.requestCount() > 0);  // the first entry's date handling ran
+    verifyIdle(s.window);
+  }
+
+  void dateWithoutMeetingsAndMeetingWithoutRaces() {
+    Session s;
+    const demo::Date empty = demo::offeredDates(kToday, kToday).front();
+    s.server.setPage("/cgi-bin/qmr/access.pl?" + demo::dateQuery(empty),
+                     demo::renderSelectionPage(demo::RaceDay{empty, {}}, kToday));
+    demo::RaceDay raceless = demo::generateDay(kToday);
+    raceless.meetings.front().races.clear();
+    s.server.setPage("/cgi-bin/qmr/access.pl?" + demo::dateQuery(kToday), demo::renderSelectionPage(raceless, kToday));
+
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+    QCOMPARE(entries(s.window.cmbTrackName), firstWords(raceless));
+    QCOMPARE(s.window.lstRaceName->topLevelItemCount(), 0);
+    QCOMPARE(s.window.lblTrackName->text(), QStringLiteral("TrackName: "));
+    verifyIdle(s.window);
+
+    s.window.cmbDateRaces->setListIndex(0);
+    QCOMPARE(s.window.cmbTrackName->count(), 0);
+    QCOMPARE(s.window.lstRaceName->topLevelItemCount(), 0);
+    verifyIdle(s.window);
+  }
+
+  void noConnectionShowsTheMessageAndContactsNothing() {
+    Session s;
+    setConnectionProbe([] { return false; });
+    s.window.cmbDateRaces->addEntry("01/01/2026");
+    s.window.cmbTrackName->addEntry("Rosehill");
+    new QTreeWidgetItem(s.window.lstRaceName, QStringList{"m1", "1"});
+    new QTreeWidgetItem(s.window.lstRaces, QStringList{"1"});
+    new QTreeWidgetItem(s.window.lstResults, QStringList{"1st"});
+    ModalCloser closer(&s.window);
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+
+    QCOMPARE(closer.title, QStringLiteral("No Connection"));
+    QCOMPARE(closer.text, QStringLiteral("There is currently no internet connection present. \r\n\nPlease exit the "
+                                         "application, check your internet connection and run the software again."));
+    QCOMPARE(closer.icon, QMessageBox::Critical);
+    QCOMPARE(closer.buttons, 1);
+    for (const QTreeWidget* list : {s.window.lstRaceName, s.window.lstRaces, s.window.lstResults})
+      QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(s.window.cmbDateRaces->count(), 0);
+    QCOMPARE(s.window.cmbTrackName->count(), 0);
+    QCOMPARE(s.server.requestCount(), std::size_t{0});
+    verifyIdle(s.window);
+  }
+
+  void faultsLeaveTheFilesAndTheWindowIdle_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("down") << -1;
+    QTest::newRow("HTTP 500") << static_cast<int>(demo::Fault::ServerError);
+    QTest::newRow("slower than the limit") << static_cast<int>(demo::Fault::Delay);
+    QTest::newRow("held open") << static_cast<int>(demo::Fault::HoldOpen);
+    QTest::newRow("cut mid-body") << static_cast<int>(demo::Fault::CutBody);
+    QTest::newRow("oversized") << static_cast<int>(demo::Fault::Oversized);
+    QTest::newRow("redirect to file://") << static_cast<int>(demo::Fault::RedirectFile);
+  }
+
+  void faultsLeaveTheFilesAndTheWindowIdle() {
+    QFETCH(int, fault);
+    Session s;
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+    const QByteArray access = fileBytes(s.file("access.html"));
+    const QByteArray test = fileBytes(s.file("test.html"));
+    s.useSmallLimits();
+    if (fault < 0) {
+      s.server.stop();
+    } else {
+      demo::FaultSettings settings;
+      settings.fault = static_cast<demo::Fault>(fault);
+      settings.delay = 3s;
+      settings.holdOpen = 3s;
+      settings.oversizedBytes = 4 * 1024 * 1024;
+      s.server.setFault(settings);
+    }
+    const auto started = steady_clock::now();
+    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
+    QVERIFY(steady_clock::now() - started < 10s);
+    QCOMPARE(fileBytes(s.file("access.html")), access);
+    QCOMPARE(fileBytes(s.file("test.html")), test);
+    QVERIFY(s.window.cmbDateRaces->count() > 0);  // the old page's dates are offered
+    verifyIdle(s.window);
+  }
+
+  void downloadStoresNonEmptyLinesWithCrLf_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("CR LF lines and blank lines") << QByteArray("a\r\n\r\nb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("lone CR and LF, last line open") << QByteArray("a\rb\n\nc") << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("line breaks only") << QByteArray("\r\n\n\r") << QByteArray();
+    QTest::newRow("code page kept") << QByteArray("caf\xE9 \x96") << QByteArray("caf\xE9 \x96\r\n");
+  }
+
+  void downloadStoresNonEmptyLinesWithCrLf() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, stored);
+    Session s;
+    QFile old(s.file("page.html"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an older and longer page\r\n\r\n\r\n");
+    old.close();
+    s.server.setPage("/page", body.toStdString());
+    s.window.downloadTRACK(qs(s.server.baseUrl() + "/page"), "page.html");
+    QCOMPARE(fileBytes(s.file("page.html")), stored);
+  }
+
+  void downloadRefusesAPathForAFileName() {
+    Session s;
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             s.window.downloadTRACK(qs(s.selectionUrl()), "../outside.html"));
+    QVERIFY(!QFile::exists(s.appDir.filePath("../outside.html")));
+  }
+
+  void parseShowsTheTitleAndSavesTheOuterHtml() {
+    Session s;
+    s.server.setPage("/untitled", "<html><head><title></title></head><body><p>x</body></html>");
+    s.window.Parse(qs(s.server.baseUrl() + "/untitled"));
+    QCOMPARE(s.window.lblTitle->text(), QStringLiteral("Racecourse : "));
+    QCOMPARE(s.window.lblStatus->text(), QStringLiteral("Done"));
+    QCOMPARE(fileBytes(s.file("test.html")),
+             QByteArray("<HTML><HEAD><TITLE></TITLE></HEAD><BODY><P>x</P></BODY></HTML>\r\n"));
+  }
+
+  void parseWaitHandlesEventsAndEndsAtItsTimeLimit() {
+    Session s;
+    s.window.parseTimeLimitMs = 400;
+    demo::FaultSettings slow;
+    slow.fault = demo::Fault::Delay;
+    slow.delay = 3s;
+    s.server.setFault(slow);
+    bool ticked = false;
+    QTimer::singleShot(50, &s.window, [&] { ticked = true; });
+    const auto started = steady_clock::now();
+    QVERIFY_THROWS_EXCEPTION(DocumentError, s.window.Parse(qs(s.selectionUrl())));
+    QVERIFY(steady_clock::now() - started < 2s);
+    QVERIFY(ticked);
+    QVERIFY(!QFile::exists(s.file("test.html")));
+  }
+
+  void saveFileIntoAMissingFolderReturnsQuietly() {
+    Session s;
+    const QString path = s.appDir.filePath("missing/test.html");
+    s.window.saveFile(path, "x");
+    QVERIFY(!QFile::exists(path));
+  }
+
+  void nestedLeaveRestoresTheNormalPointer() {
+    Session s;
+    s.window.enterBusyState();
+    s.window.enterBusyState();
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(!s.window.cmdDownload->isEnabled());
+    s.window.leaveBusyState();
+    verifyIdle(s.window);
+  }
+};
+
+}  // namespace placewise
+
+QTEST_MAIN(placewise::MeetingFlowsTest)
+#include "meeting_flows_test.moc"
