@@ -58,9 +58,6 @@ QStringList runnerListTexts(const RunnerRow& row) {
           qText(row.jockey),  qText(row.weight), qText(row.barrier)};
 }
 
-// Every character from the second to the last; empty for an empty text.
-Text withoutFirstCharacter(const Text& text) { return text.empty() ? Text{} : text.substr(1); }
-
 void paintRow(QTreeWidgetItem* item, const QColor& colour) {
   for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, QBrush(colour));
 }
@@ -91,7 +88,7 @@ void frmParser::workoutPlaces() {
 }
 
 void frmParser::lstRaceName_DblClick() {
-  Text link, raceNo, trackName;
+  Text linkText, raceNo, trackName;
   Text pageText;
 
   guarded([&] {
@@ -107,12 +104,13 @@ void frmParser::lstRaceName_DblClick() {
   guarded([&] { enterBusyState(); });
   guarded([&] {
     const QTreeWidgetItem& race = selectedRace(lstRaceName);
-    link = withoutFirstCharacter(itemText(&race, 0));
+    linkText = itemText(&race, 0);
     raceNo = itemText(&race, 1);
     trackName = itemText(&race, 3);
   });
+  // The address takes the link without its first character.
   guarded([&] {
-    Parse(QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), link, raceNo)));
+    Parse(QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo)));
   });
   guarded([&] {
     const QString path = appFilePath(QStringLiteral("test.html"));

@@ -131,7 +131,9 @@ class Driver : public QObject {
     QTreeWidgetItem* race = races ? races->topLevelItem(number - 1) : nullptr;
     if (!race) return say("error no such race row");
     races->scrollToItem(race);
-    QTest::mouseDClick(races->viewport(), Qt::LeftButton, {}, races->visualItemRect(race).center());
+    QWidget* viewport = races->viewport();
+    const QPoint centre = viewport->mapTo(viewport->window(), races->visualItemRect(race).center());
+    QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {}, centre);
     say("ok");
   }
 

@@ -77,6 +77,15 @@ inline void verifyIdle(const frmParser& window) {
   QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
+// A double-click on an item as the windowing system delivers it: press,
+// release, press, release, from which the toolkit makes the double-click.
+inline void doubleClickItem(QTreeWidget* list, QTreeWidgetItem* item) {
+  list->scrollToItem(item);
+  QWidget* viewport = list->viewport();
+  const QPoint centre = viewport->mapTo(viewport->window(), list->visualItemRect(item).center());
+  QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {}, centre);
+}
+
 // The first date from kRaceDay on whose first meeting a race is named
 // "... Stakes", and that race's place in the meeting.
 inline std::pair<demo::Date, int> dayWithStakesRaceInFirstMeeting() {
@@ -121,9 +130,7 @@ struct RaceViewSession {
   bool doubleClickRace(int row) {
     QTreeWidgetItem* race = window.lstRaceName->topLevelItem(row);
     if (!race) return false;
-    window.lstRaceName->scrollToItem(race);
-    const QPoint centre = window.lstRaceName->visualItemRect(race).center();
-    QTest::mouseDClick(window.lstRaceName->viewport(), Qt::LeftButton, {}, centre);
+    doubleClickItem(window.lstRaceName, race);
     return true;
   }
 
