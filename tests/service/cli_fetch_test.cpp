@@ -1,0 +1,128 @@
+// placewise-cli with web addresses against the stand-in service: a fetched
+// race page and a fetched selection page report what the same pages saved
+// to files report, and a failed fetch says what failed with exit status 1.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "demo/generator.hpp"
+#include "demo/server.hpp"
+#include "service/addresses.hpp"
+#include "service/transfer.hpp"
+
+extern char** environ;
+
+namespace placewise {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CliFetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("placewise_cli_fetch_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    server_.start();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path saved(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  Outcome run(std::vector<std::string> args) {
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), PLACEWISE_CLI);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Outcome outcome;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = fileText(out);
+    outcome.err = fileText(err);
+    return outcome;
+  }
+
+  std::string raceUrl() const {
+    const demo::RaceDay day = demo::generateDay(server_.today());
+    return raceFormAddress(server_.baseUrl(), ascii("m" + day.meetings.front().code), u"1");
+  }
+
+  fs::path dir_;
+  demo::DemoServer server_;
+};
+
+TEST_F(CliFetch, AddressesReportWhatTheSavedPagesReport) {
+  const std::string race = raceUrl();
+  const std::string selection = meetingSelectionAddress(server_.baseUrl());
+  const fs::path racePage = saved("race.html", InternetTransfer().fetchBytes(race));
+  const fs::path selectionPage = saved("access.html", InternetTransfer().fetchBytes(selection));
+  const struct {
+    std::vector<std::string> fetched, saved;
+  } cases[] = {
+      {{"--json", "race", race}, {"--json", "race", racePage.string()}},
+      {{"race", "--document", racePage.string()}, {"race", racePage.string()}},
+      {{"--json", "meetings", selection}, {"--json", "meetings", selectionPage.string()}},
+  };
+  for (const auto& c : cases) {
+    const Outcome fetched = run(c.fetched), expected = run(c.saved);
+    EXPECT_EQ(fetched.status, 0) << fetched.err;
+    EXPECT_EQ(fetched.out, expected.out) << c.fetched.back();
+    EXPECT_GT(fetched.out.size(), 100u);
+  }
+}
+
+TEST_F(CliFetch, FailedFetchesSayWhatFailed) {
+  const struct {
+    demo::Fault fault;
+    const char* says;
+  } cases[] = {
+      {demo::Fault::ServerError, "HTTP status 500"},
+      {demo::Fault::Oversized, "size limit"},
+      {demo::Fault::RedirectFile, "Unsupported protocol"},
+  };
+  for (const auto& c : cases) {
+    demo::FaultSettings fault;
+    fault.fault = c.fault;
+    fault.oversizedBytes = 20u * 1024u * 1024u;
+    server_.setFault(fault);
+    for (const char* command : {"race", "meetings"}) {
+      const Outcome outcome = run({command, raceUrl()});
+      EXPECT_EQ(outcome.status, 1) << command << " " << c.says;
+      EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+    }
+  }
+  EXPECT_EQ(run({"meetings", "--document", "x.html"}).status, 2);
+}
+
+}  // namespace
+}  // namespace placewise
