@@ -47,25 +47,32 @@ double elapsedMs(const std::function<void()>& action) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+struct RaceViewTimes {
+  std::vector<double> filled;  // double-click until the handler returns
+  std::vector<double> shown;   // ... and the pending paint events are done
+};
+
 // Every race of every meeting of the dates the date box offers, newest
-// first, until enough races were viewed: the double-click, then the pending
-// paint events so the tips are on screen. Returns the times and addresses.
-std::vector<double> timeRaceViews(RaceViewSession& s, std::vector<QString>& addresses) {
-  std::vector<double> times;
+// first, until enough races were viewed. Collects the race page addresses.
+RaceViewTimes timeRaceViews(RaceViewSession& s, std::vector<QString>& addresses) {
+  RaceViewTimes times;
   s.downloadMeetings();
-  for (int date = s.window.cmbDateRaces->count() - 1; date >= 0 && static_cast<int>(times.size()) < kMinimumRaces;
-       --date) {
+  for (int date = s.window.cmbDateRaces->count() - 1;
+       date >= 0 && static_cast<int>(times.shown.size()) < kMinimumRaces; --date) {
     s.window.cmbDateRaces->setListIndex(date);
     for (int meeting = 0; meeting < s.window.cmbTrackName->count(); ++meeting) {
       s.window.cmbTrackName->setListIndex(meeting);
+      QCoreApplication::processEvents();
       for (int row = 0; row < s.window.lstRaceName->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* race = s.window.lstRaceName->topLevelItem(row);
         addresses.push_back(QString::fromStdString(s.server.baseUrl()) + "/cgi-bin/qmr/memdeliver.pl/" +
                             race->text(0).mid(1) + race->text(1) + ".htm?qmr3");
-        times.push_back(elapsedMs([&] {
-          s.doubleClickRace(row);
-          QCoreApplication::processEvents();
-        }));
+        QElapsedTimer timer;
+        timer.start();
+        s.doubleClickRace(row);
+        times.filled.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+        times.shown.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (s.window.lstResults->topLevelItemCount() == 0 && s.window.lstRaces->topLevelItemCount() >= 3)
           std::fprintf(stderr, "no tips for %s\n", qPrintable(addresses.back()));
       }
@@ -150,15 +157,16 @@ void printPeakMemory(const std::string& baseUrl) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::vector<QString> addresses;
-  std::vector<double> ours;
   std::string baseUrl;
   {
     RaceViewSession s;
     baseUrl = s.server.baseUrl();
-    ours = timeRaceViews(s, addresses);
-    const Figures a = figures(ours);
-    std::printf("(a) double-click to tips shown, %zu races: median %.2f ms, p95 %.2f ms\n", ours.size(), a.median,
-                a.p95);
+    const RaceViewTimes ours = timeRaceViews(s, addresses);
+    const Figures filled = figures(ours.filled);
+    const Figures a = figures(ours.shown);
+    std::printf("(a) double-click to tips shown, %zu races: median %.2f ms, p95 %.2f ms "
+                "(to the lists filled, before painting: median %.2f ms, p95 %.2f ms)\n",
+                ours.shown.size(), a.median, a.p95, filled.median, filled.p95);
     const Figures b = figures(timeBrowserLoads(addresses));
     std::printf("(b) the same pages in a browser view to load finished: median %.2f ms, p95 %.2f ms; "
                 "ours is %.1fx faster (median)\n",
