@@ -12,6 +12,7 @@
 #include "readers/race_page_scanner.hpp"
 #include "readers/selection_scanner.hpp"
 #include "service/addresses.hpp"
+#include "service/html_document.hpp"
 #include "tips/runner_rows.hpp"
 
 namespace placewise::demo {
@@ -245,6 +246,39 @@ TEST(ConcurrentClients, EachGetsItsOwnPage) {
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(server.requestCount(), static_cast<std::size_t>(kClients * kFetches));
   EXPECT_EQ(server.requestLog().size(), static_cast<std::size_t>(kClients * kFetches));
+}
+
+}  // namespace
+}  // namespace placewise::demo
+
+namespace placewise::demo {
+namespace {
+
+// The race view reads a race page through the document object: fetched,
+// parsed into a browser's tree, its outer HTML saved in the code page and
+// read back. Every generated race page must scan to its data that way too.
+TEST(DocumentPath, EveryRacePageScansToItsDataAfterParsing) {
+  for (Date today : {Date{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{12}},
+                     Date{std::chrono::year{2028}, std::chrono::month{2}, std::chrono::day{29}}}) {
+    DemoServer server;
+    ServerOptions options;
+    options.today = today;
+    server.start(options);
+    RaceDay day = generateDay(today);
+    for (const Meeting& meeting : day.meetings) {
+      for (const Race& race : meeting.races) {
+        SCOPED_TRACE(meeting.code + " race " + std::to_string(race.number));
+        std::unique_ptr<HtmlDocument> document = HtmlDocument().createDocumentFromUrl(
+            raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race.number))), {});
+        ASSERT_TRUE(document->waitUntilComplete(std::chrono::seconds(10)));
+        ASSERT_FALSE(document->failed()) << document->failure();
+        Text saved = fromAnsi(toAnsi(document->outerHTML() + u"\r\n"));
+        auto store = std::make_unique<RaceRecordStore>();
+        scanRacePage(saved, *store);
+        expectRace(*store, race);
+      }
+    }
+  }
 }
 
 }  // namespace
