@@ -58,8 +58,9 @@ QStringList runnerListTexts(const RunnerRow& row) {
           qText(row.jockey),  qText(row.weight), qText(row.barrier)};
 }
 
-void paintRow(QTreeWidgetItem* item, const QColor& colour) {
-  for (int column = 0; column < item->columnCount(); ++column) item->setForeground(column, QBrush(colour));
+// The row text and every sub-item, in each column of the list.
+void paintRow(QTreeWidget* list, QTreeWidgetItem* item, const QColor& colour) {
+  for (int column = 0; column < list->columnCount(); ++column) item->setForeground(column, QBrush(colour));
 }
 
 // Draws every selected race row in the viewed-race colour and shows its
@@ -69,7 +70,7 @@ void markSelectedRaces(frmParser& window) {
   for (int i = 0; i < races->topLevelItemCount(); ++i) {
     QTreeWidgetItem* race = races->topLevelItem(i);
     if (!race->isSelected()) continue;
-    paintRow(race, kViewedRaceColour);
+    paintRow(races, race, kViewedRaceColour);
     window.lblTrackName->setText(QStringLiteral("TrackName: ") + race->text(3));
     window.lblRaceTime->setText(QStringLiteral("Time: ") + race->text(2));
     window.lblRaceLength->setText(QStringLiteral("Length: ") + race->text(4));

@@ -59,6 +59,10 @@ class RaceViewTest : public QObject {
     QVERIFY(s.downloadMeetings());
     const demo::Meeting& meeting = s.firstMeeting();
     QVERIFY(meeting.races.size() >= 3);
+    // Only the scan's end at the page's second rule fills and hides the bar.
+    s.window.pgBar->setMaximum(10);
+    s.window.pgBar->setValue(0);
+    s.window.pgBar->show();
     QVERIFY(s.doubleClickRace(2));
 
     const ExpectedView expected = expectedView(meeting.races[2]);
@@ -72,6 +76,7 @@ class RaceViewTest : public QObject {
                                             "    --> Track name: " + race->text(3) + "Race #. 3");
     verifyViewedRows(s.window, {2});
     QVERIFY(s.window.pgBar->isHidden());
+    QCOMPARE(s.window.pgBar->value(), 10);
     verifyIdle(s.window);
   }
 
