@@ -68,8 +68,21 @@ class RacePageScan {
  public:
   explicit RacePageScan(RaceRecordStore& store) : store_(store) { store_.runnerIndex = 0; }
 
-  // Runs the walk; true when it ended at the second horizontal rule.
+  // Runs the walk; true when it ended at the second horizontal rule. The
+  // gathered link text is kept however the scan ends.
   bool run(TextView page) {
+    try {
+      const bool atSecondRule = walk(page);
+      keepLinkText();
+      return atSecondRule;
+    } catch (...) {
+      keepLinkText();
+      throw;
+    }
+  }
+
+ private:
+  bool walk(TextView page) {
     TagWalk walk(page);
     while (walk.nextTag()) {
       classify(raceTagRules().firstRule(walk));
@@ -80,7 +93,6 @@ class RacePageScan {
     return false;
   }
 
- private:
   void classify(int rule) {
     switch (rule) {
       case kRule:
@@ -108,11 +120,12 @@ class RacePageScan {
   void takePiece(TextView piece, bool exactLinkEnd) {
     gather(piece);
     if (exactLinkEnd) {
-      store(trimmedView(linkText()));
+      storeRaceField(store_, tableNo_, trimmedView(gathered()), columnNo_);
       linkText().clear();
+      lastPiece_ = {};
       afterLink_ = false;
     } else {
-      store(trimmedView(piece));
+      storeRaceField(store_, tableNo_, trimmedView(piece), columnNo_);
     }
     if (!stakesSeen_ && ruleCount_ <= 1 && columnNo_ <= kLastHeadingColumn) ++columnNo_;
     // Row mode starts at the runner table's "Stakes" heading; a race named
@@ -120,19 +133,24 @@ class RacePageScan {
     if (!stakesSeen_ && tableNo_ >= kRunnerTable && containsStakes(piece)) stakesSeen_ = true;
   }
 
+  // The gathered text is the last piece itself until a piece after a link
+  // end tag is joined to it; only then is it copied.
   void gather(TextView piece) {
-    Text& gathered = linkText();
-    if (afterLink_) {
-      gathered.push_back(u' ');
-      gathered.append(piece);
-    } else {
-      gathered.assign(piece);
+    if (!afterLink_) {
+      lastPiece_ = piece;
+      return;
     }
+    keepLinkText();
+    linkText().push_back(u' ');
+    linkText().append(piece);
   }
 
-  void store(TextView text) {
-    cellText_.assign(text);
-    storeRaceField(store_, tableNo_, cellText_, columnNo_);
+  TextView gathered() const { return lastPiece_.data() != nullptr ? lastPiece_ : TextView(linkText()); }
+
+  void keepLinkText() {
+    if (lastPiece_.data() == nullptr) return;
+    linkText().assign(lastPiece_);
+    lastPiece_ = {};
   }
 
   RaceRecordStore& store_;
@@ -141,7 +159,7 @@ class RacePageScan {
   int ruleCount_ = 0;
   bool stakesSeen_ = false;
   bool afterLink_ = false;
-  Text cellText_;
+  TextView lastPiece_;  // when set, the gathered text (not yet copied)
 };
 
 }  // namespace

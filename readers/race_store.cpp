@@ -61,7 +61,7 @@ std::optional<std::int16_t> toInt16(TextView text) {
   return static_cast<std::int16_t>(value);
 }
 
-void storeHeaderCell(RaceHeader& header, const Text& text, int& columnNo) {
+void storeHeaderCell(RaceHeader& header, TextView text, int& columnNo) {
   switch (columnNo) {
     case 1: header.cell1 = text; break;
     case 2: header.cell2 = text; break;
@@ -100,7 +100,7 @@ Text& runnerField(RunnerRecord& runner, int field) {
   }
 }
 
-void storeRunnerCell(RaceRecordStore& store, const Text& text, int column) {
+void storeRunnerCell(RaceRecordStore& store, TextView text, int column) {
   if (column < 1 || column > kLastRunnerField) return;
   if (store.runnerIndex < 0 || store.runnerIndex > kLastRunnerSlot)
     throw ScanFailure("runner slot outside 0..100");
@@ -114,7 +114,7 @@ RaceRecordStore& raceStore() {
   return store;
 }
 
-void storeRaceField(RaceRecordStore& store, int table, const Text& text, int& columnNo) {
+void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo) {
   if (table == kHeaderTable) storeHeaderCell(store.raceHeader, text, columnNo);
   if (table == kRunnerTable) storeRunnerCell(store, text, columnNo);
 }

@@ -43,6 +43,6 @@ RaceRecordStore& raceStore();
 // read as the column, and set to 0 after header cell 11 is stored.
 // Throws ScanFailure for a cell 3 that is not a 16-bit whole number and for
 // a runner cell while runnerIndex lies outside 0..100.
-void storeRaceField(RaceRecordStore& store, int table, const Text& text, int& columnNo);
+void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo);
 
 }  // namespace placewise

@@ -134,6 +134,16 @@ TEST(ScanRacePage, EdgesOfTheWalk) {
   }
 }
 
+// The text gathered for a link cell is not reset by a new scan: a link end
+// tag met before any other text joins the next piece to the last piece of
+// the scan before.
+TEST(ScanRacePage, TheGatheredLinkTextLivesAcrossScans) {
+  RaceRecordStore store;
+  scan(ascii("<hr><table><td>Kept<p>"), store);
+  scan(ascii("<hr><table></A> tail<p>"), store);
+  EXPECT_EQ(store.raceHeader.cell1, ascii("Kept  tail"));
+}
+
 // A page with a header table and a runner table of `rows` runners named
 // prefix + number, ending at a second rule.
 Text runnerPage(int rows, const std::string& prefix) {
