@@ -80,16 +80,18 @@ class RaceViewTest : public QObject {
     verifyIdle(s.window);
   }
 
-  // A second race of the same meeting: both rows marked, only its runners.
+  // A second race of the same meeting, with fewer runners than the first:
+  // both rows marked, only its own runners (none left over from the first).
   void secondRaceOfTheSameMeeting() {
     RaceViewSession s;
     QVERIFY(s.downloadMeetings());
     const demo::Meeting& meeting = s.firstMeeting();
-    QVERIFY(s.doubleClickRace(2));
+    QVERIFY(meeting.races[2].runners.size() < meeting.races[4].runners.size());
     QVERIFY(s.doubleClickRace(4));
+    QVERIFY(s.doubleClickRace(2));
 
-    verifyView(s.window, expectedView(meeting.races[4]));
-    verifyLabels(s.window, s.window.lstRaceName->topLevelItem(4));
+    verifyView(s.window, expectedView(meeting.races[2]));
+    verifyLabels(s.window, s.window.lstRaceName->topLevelItem(2));
     verifyViewedRows(s.window, {2, 4});
     verifyIdle(s.window);
   }
