@@ -172,6 +172,7 @@ void frmParser::connectSignals() {
   connect(lstRaceName, &QTreeWidget::itemDoubleClicked, this, [this] { lstRaceName_DblClick(); });
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
   cmdWeb->installEventFilter(this);
+  Frame1->installEventFilter(this);
 }
 
 void frmParser::loadStep() {
@@ -203,7 +204,22 @@ void frmParser::cmdWeb_MouseUp(Qt::MouseButton button) {
 bool frmParser::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cmdWeb && event->type() == QEvent::MouseButtonRelease && cmdWeb->isEnabled())
     cmdWeb_MouseUp(static_cast<QMouseEvent*>(event)->button());
+  if (watched == Frame1 && event->type() == QEvent::LayoutRequest) fitRaceLabels();
   return QWidget::eventFilter(watched, event);
+}
+
+// The race labels size themselves to their captions, as their design widths
+// (the widths of the bare captions) suggest, so "Time: 13:55" or a two-digit
+// race number shows whole instead of being cut at the caption's width. A
+// label's new caption asks its frame for a new layout, which lands here.
+void frmParser::fitRaceLabels() {
+  const std::pair<QLabel*, float> labels[] = {{lblMeeting, layout::designOf("lblMeeting").width},
+                                              {lblTrackName, layout::designOf("lblTrackName").width},
+                                              {lblRaceTime, layout::designOf("lblRaceTime").width},
+                                              {lblRaceLength, layout::designOf("lblRaceLength").width},
+                                              {lblRaceNumber, layout::designOf("lblRaceNumber").width}};
+  for (const auto& [label, design] : labels)
+    label->resize(std::max(layout::toPixels(design), label->sizeHint().width()), label->height());
 }
 
 void frmParser::resizeEvent(QResizeEvent* event) {

@@ -98,10 +98,11 @@ class frmParser : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;  // app/ layout rules
   void closeEvent(QCloseEvent* event) override;    // app/ unload clean-up
-  bool eventFilter(QObject* watched, QEvent* event) override;  // app/ cmdWeb's mouse-up
+  bool eventFilter(QObject* watched, QEvent* event) override;  // app/ cmdWeb's mouse-up, race labels
 
  private:
   void createControls();
+  void fitRaceLabels();
   void placeControls();
   void setFonts();
   void connectSignals();

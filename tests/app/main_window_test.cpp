@@ -1,5 +1,5 @@
-// The main window: its first state, the clean-up of the working files, the
-// website button and the resize rules.
+// The main window: its first state, its race labels, the clean-up of the
+// working files, the website button and the resize rules.
 #include <QHeaderView>
 #include <QtTest>
 
@@ -83,6 +83,24 @@ class MainWindowTest : public QObject {
       const QImage hidden = w.grab(covered->geometry()).toImage();
       covered->show();
       QVERIFY2(shown == hidden, qPrintable(covered->objectName()));
+    }
+  }
+
+  // A race label's caption shows whole once set, however long it is.
+  void raceLabelsShowTheirWholeCaption() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const std::pair<QLabel*, QString> captions[] = {{w.lblMeeting, "Meeting: Moonee"},
+                                                    {w.lblTrackName, "TrackName: MOONEE VALLEY "},
+                                                    {w.lblRaceTime, "Time: 13:55"},
+                                                    {w.lblRaceLength, "Length: 2400m"},
+                                                    {w.lblRaceNumber, "10"}};
+    for (const auto& [label, caption] : captions) {
+      const QPoint place = label->pos();
+      label->setText(caption);
+      QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+      QCOMPARE(label->pos(), place);
     }
   }
 
