@@ -2,37 +2,21 @@
 // race page and a fetched selection page report what the same pages saved
 // to files report, and a failed fetch says what failed with exit status 1.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
 #include "service/transfer.hpp"
-
-extern char** environ;
+#include "tests/support/cli_process.hpp"
 
 namespace placewise {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::CliOutcome;
 
 class CliFetch : public ::testing::Test {
  protected:
@@ -49,28 +33,7 @@ class CliFetch : public ::testing::Test {
     return path;
   }
 
-  Outcome run(std::vector<std::string> args) {
-    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), PLACEWISE_CLI);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome outcome;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = fileText(out);
-    outcome.err = fileText(err);
-    return outcome;
-  }
+  CliOutcome run(const std::vector<std::string>& args) { return testing::runProgram(PLACEWISE_CLI, args, dir_); }
 
   std::string raceUrl() const {
     const demo::RaceDay day = demo::generateDay(server_.today());
@@ -94,7 +57,7 @@ TEST_F(CliFetch, AddressesReportWhatTheSavedPagesReport) {
       {{"--json", "meetings", selection}, {"--json", "meetings", selectionPage.string()}},
   };
   for (const auto& c : cases) {
-    const Outcome fetched = run(c.fetched), expected = run(c.saved);
+    const CliOutcome fetched = run(c.fetched), expected = run(c.saved);
     EXPECT_EQ(fetched.status, 0) << fetched.err;
     EXPECT_EQ(fetched.out, expected.out) << c.fetched.back();
     EXPECT_GT(fetched.out.size(), 100u);
@@ -116,7 +79,7 @@ TEST_F(CliFetch, FailedFetchesSayWhatFailed) {
     fault.oversizedBytes = 20u * 1024u * 1024u;
     server_.setFault(fault);
     for (const char* command : {"race", "meetings"}) {
-      const Outcome outcome = run({command, raceUrl()});
+      const CliOutcome outcome = run({command, raceUrl()});
       EXPECT_EQ(outcome.status, 1) << command << " " << c.says;
       EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
     }

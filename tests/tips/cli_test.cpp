@@ -1,34 +1,19 @@
 // placewise-cli run as a process on small saved pages: its JSON and table
 // output, and its exit status for unreadable files and wrong usage.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/cli_process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using placewise::testing::CliOutcome;
+using placewise::testing::fileText;
 
 fs::path fixture(const char* name) { return fs::path(TIPS_FIXTURES) / name; }
 
@@ -40,28 +25,8 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome run(const std::vector<std::string>& args) {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all = {PLACEWISE_CLI};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = fileText(out);
-    outcome.err = fileText(err);
-    return outcome;
+  CliOutcome run(const std::vector<std::string>& args) {
+    return placewise::testing::runProgram(PLACEWISE_CLI, args, dir_);
   }
 
   fs::path dir_;
@@ -80,7 +45,7 @@ TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
       {"meetings", "race.html", "meetings_not_a_selection.json"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run({"--json", c.command, fixture(c.page)});
+    const CliOutcome outcome = run({"--json", c.command, fixture(c.page)});
     EXPECT_EQ(outcome.status, 0) << c.page;
     EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
     EXPECT_EQ(outcome.err, "") << c.page;
@@ -97,7 +62,7 @@ TEST_F(Cli, PrintsTablesUnderTheListsColumnHeaders) {
       {"meetings", "meetings.html", "meetings.tsv"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = run({c.command, fixture(c.page)});
+    const CliOutcome outcome = run({c.command, fixture(c.page)});
     EXPECT_EQ(outcome.status, 0) << c.page;
     EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
   }
@@ -115,7 +80,7 @@ TEST_F(Cli, ListsTheRunnersStoredBeforeTheScanFailed) {
   expected += "], \"tips\": [[\" 1st\", \" 100.  H\", \" 80%\"], [\" 2nd\", \" 99.  H\", \" 80%\"], "
               "[\" 3rd\", \" 98.  H\", \" 80%\"]]}\n";
   std::ofstream(dir_ / "long.html", std::ios::binary) << page;
-  const Outcome outcome = run({"race", "--json", (dir_ / "long.html").string()});
+  const CliOutcome outcome = run({"race", "--json", (dir_ / "long.html").string()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, expected);
 }
@@ -139,7 +104,7 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
   };
   for (const Case& c : cases) {
     const std::string what = c.args.empty() ? "no arguments" : c.args[0] + " ...";
-    const Outcome outcome = run(c.args);
+    const CliOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, c.status) << what;
     EXPECT_EQ(outcome.out.find("usage: placewise-cli") == 0, c.usageOnStdout) << what;
     EXPECT_EQ(outcome.err.find("usage: placewise-cli") == 0, c.usageOnStderr) << what;
