@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/timing.hpp"
 #include "driven_program.hpp"
 #include "raceview_test_support.hpp"
 
@@ -29,23 +30,9 @@ namespace {
 constexpr int kMinimumRaces = 60;
 constexpr int kColdStarts = 5;
 
-struct Figures {
-  double median = 0, p95 = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-  if (ms.empty()) return {};
-  std::sort(ms.begin(), ms.end());
-  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
-  return {at(0.5), at(0.95)};
-}
-
-double elapsedMs(const std::function<void()>& action) {
-  QElapsedTimer timer;
-  timer.start();
-  action();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using placewise::bench::Figures;
+using placewise::bench::elapsedMs;
+using placewise::bench::figures;
 
 struct RaceViewTimes {
   std::vector<double> filled;  // double-click until the handler returns

@@ -3,7 +3,6 @@
 // test.html) in the real window, the document alone without the window, and
 // downloadTRACK of the meeting selection page; medians over many runs.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/frmParser.hpp"
+#include "bench/support/timing.hpp"
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
@@ -22,22 +22,9 @@ namespace {
 
 constexpr int kRuns = 400;
 
-struct Figures {
-  double median = 0, p95 = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  const auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
-  return {at(0.5), at(0.95)};
-}
-
-double elapsedMs(const std::function<void()>& action) {
-  QElapsedTimer timer;
-  timer.start();
-  action();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using placewise::bench::Figures;
+using placewise::bench::elapsedMs;
+using placewise::bench::figures;
 
 void print(const char* what, const std::vector<double>& ms) {
   const Figures f = figures(ms);
