@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -124,9 +125,11 @@ void frmParser::lstRaceName_DblClick() {
     });
   });
   guarded([&] { lstRaces->clear(); });
-  // Each runner row is a step of its own: one that cannot be built is left out.
-  const int runnerIndex = raceStore().runnerIndex;
-  for (int r = 1; r <= runnerIndex - 1; ++r)
+  // Each runner row is a step of its own: one that cannot be built is left
+  // out. Slots past the store's last one cannot be built, so the loop stops
+  // there instead of failing once for every row end a page may hold.
+  const int lastRunner = std::min(raceStore().runnerIndex - 1, kLastRunnerSlot);
+  for (int r = 1; r <= lastRunner; ++r)
     guarded([&] { new QTreeWidgetItem(lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
   guarded([&] {
     lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +
