@@ -142,9 +142,11 @@ void frmParser::createControls() {
 // from the bottom of the table up leaves its first row on top.
 void frmParser::placeControls() {
   resize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
-  for (const layout::Placement& p : layout::kMainWindow)
-    findChild<QWidget*>(QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size())))
-        ->setGeometry(layout::toPixels(p.rect));
+  for (const layout::Placement& p : layout::kMainWindow) {
+    QWidget* control = findChild<QWidget*>(QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size())));
+    control->setGeometry(layout::toPixels(p.rect));
+    controlCollection.append(control);
+  }
   for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
     findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
   picHeading->setPixmap(headingArtwork(picHeading->size()));

@@ -78,6 +78,10 @@ class frmParser : public QWidget {
   // Tip engine's window method (tips/): reads lstRaces, appends to lstResults.
   void workoutPlaces();
 
+  // The window's control collection: every control of the design table,
+  // frame children included, in design order; not the widgets' own parts.
+  const QList<QWidget*>& controls() const { return controlCollection; }
+
   // Busy state (service/busy_state.cpp): not a stack; see the handlers.
   void enterBusyState();
   void leaveBusyState();
@@ -112,6 +116,7 @@ class frmParser : public QWidget {
   // Parse's documents and what it saved last.
   std::unique_ptr<HtmlDocument> creatingDocument;
   std::unique_ptr<HtmlDocument> loadedDocument;
+  QList<QWidget*> controlCollection;
   QString savedPagePath;
   QString savedPageHtml;
 

@@ -1,6 +1,8 @@
 // The main window's busy state: every control disabled and the wait cursor
-// while an action runs. Not a stack: one leave restores everything, so an
-// action nested in another leaves it early and the outer one leaves again.
+// while an action runs. The controls' own parts (scroll bars, view ports)
+// follow their control and are left alone. Not a stack: one leave restores
+// everything, so an action nested in another leaves it early and the outer
+// one leaves again.
 #include <QApplication>
 
 #include "app/frmParser.hpp"
@@ -8,13 +10,13 @@
 namespace placewise {
 
 void frmParser::enterBusyState() {
-  for (QWidget* control : findChildren<QWidget*>()) control->setEnabled(false);
+  for (QWidget* control : controls()) control->setEnabled(false);
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
   else QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void frmParser::leaveBusyState() {
-  for (QWidget* control : findChildren<QWidget*>()) control->setEnabled(true);
+  for (QWidget* control : controls()) control->setEnabled(true);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 

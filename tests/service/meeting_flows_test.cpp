@@ -12,6 +12,7 @@
 
 #include "app/desktop_services.hpp"
 #include "app/frmParser.hpp"
+#include "app/layout.hpp"
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
@@ -360,7 +361,10 @@ class MeetingFlowsTest : public QObject {
     s.window.enterBusyState();
     s.window.enterBusyState();
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    QVERIFY(!s.window.cmdDownload->isEnabled());
+    for (const layout::Placement& p : layout::kMainWindow) {
+      const auto* control = s.window.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
+      QVERIFY2(control && !control->isEnabled(), p.name.data());
+    }
     s.window.leaveBusyState();
     verifyIdle(s.window);
   }
