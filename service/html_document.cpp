@@ -59,7 +59,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
   auto state = std::make_shared<State>(limits);
   std::thread([state, url] {
     try {
-      std::string bytes = state->transfer.fetchBytes(url);
+      std::string bytes = state->transfer.fetchBytes(url, &state->abandoned);
       if (state->abandoned) throw DocumentError("loading abandoned: " + url);
       state->finish(parseBytes(bytes), {});
     } catch (const std::exception& e) {

@@ -31,8 +31,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// What ends a running transfer: this object's Cancel, or the caller's flag.
+struct StopFlags {
+  const std::atomic<bool>& cancelled;
+  const std::atomic<bool>* abandoned;
+  bool raised() const { return cancelled.load() || (abandoned && abandoned->load()); }
+};
+
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+  return static_cast<const StopFlags*>(user)->raised() ? 1 : 0;
 }
 
 TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const std::string& url) {
@@ -50,9 +57,11 @@ TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const st
 
 void InternetTransfer::Cancel() { cancelled_ = true; }
 
-std::string InternetTransfer::fetchBytes(const std::string& url) {
+std::string InternetTransfer::fetchBytes(const std::string& url, const std::atomic<bool>* abandoned) {
   initCurlOnce();
   cancelled_ = false;
+  const StopFlags stop{cancelled_, abandoned};
+  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + url);
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
@@ -69,11 +78,11 @@ std::string InternetTransfer::fetchBytes(const std::string& url) {
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cancelled_);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Placewise/1.0");
   const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) throw errorFor(code, sink, cancelled_.load(), url);
+  if (code != CURLE_OK) throw errorFor(code, sink, stop.raised(), url);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400)

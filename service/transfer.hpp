@@ -40,8 +40,10 @@ class InternetTransfer {
   // Abandons a transfer running on this object (safe from another thread).
   void Cancel();
 
-  // Fetches the whole body as bytes; throws TransferError.
-  std::string fetchBytes(const std::string& url);
+  // Fetches the whole body as bytes; throws TransferError. `abandoned`, when
+  // given, is a flag of the caller's that ends the fetch once it is set,
+  // even when it was set before the fetch began.
+  std::string fetchBytes(const std::string& url, const std::atomic<bool>* abandoned = nullptr);
 
   // Fetches the whole body as text, each byte read through the code page.
   Text OpenURL(const Text& url) { return fromAnsi(fetchBytes(toUtf8(url))); }

@@ -85,6 +85,21 @@ TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
   EXPECT_LT(steady_clock::now() - before, 500ms);
 }
 
+// A cancel that comes before the worker has begun its fetch still ends it:
+// the load completes as a failure at once instead of waiting on the server.
+TEST(HtmlDocument, CancelBeforeTheFetchBeginsEndsTheLoad) {
+  demo::DemoServer server;
+  server.start();
+  demo::FaultSettings slow;
+  slow.fault = demo::Fault::Delay;
+  slow.delay = 20s;
+  server.setFault(slow);
+  auto document = HtmlDocument().createDocumentFromUrl(meetingSelectionAddress(server.baseUrl()), {});
+  document->cancel();
+  ASSERT_TRUE(document->waitUntilComplete(10s));
+  EXPECT_TRUE(document->failed());
+}
+
 TEST(HtmlDocument, FailedLoadsCompleteAsFailures) {
   TransferLimits limits;
   limits.connectTimeoutMs = 2000;
