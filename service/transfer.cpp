@@ -48,8 +48,9 @@ TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const st
     return {Kind::TooLarge, "response larger than the size limit: " + url};
   if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + url};
   if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + url};
-  if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
-    return {Kind::BadAddress, std::string(curl_easy_strerror(code)) + ": " + url};
+  if (code == CURLE_UNSUPPORTED_PROTOCOL)
+    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + url};
+  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + url};
   return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + url};
 }
 

@@ -71,7 +71,7 @@ TEST_F(CliFetch, FailedFetchesSayWhatFailed) {
   } cases[] = {
       {demo::Fault::ServerError, "HTTP status 500"},
       {demo::Fault::Oversized, "size limit"},
-      {demo::Fault::RedirectFile, "Unsupported protocol"},
+      {demo::Fault::RedirectFile, "only http and https"},
   };
   for (const auto& c : cases) {
     demo::FaultSettings fault;
