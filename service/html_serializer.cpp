@@ -6,9 +6,11 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace placewise {
@@ -251,9 +253,75 @@ bool declaresUtf8(std::string_view head) {
   return false;
 }
 
+// The tree builder's time grows with the square of the nesting depth, so a
+// page of a few megabytes of unclosed DIVs would keep it busy for hours.
+// Pages deeper than this are refused before parsing.
+constexpr std::size_t kDeepestNesting = 10'000;
+
+bool isTagNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+std::string lowerTagName(std::string_view html, std::size_t from) {
+  std::string name;
+  while (from < html.size() && isTagNameChar(html[from]))
+    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(html[from++]))));
+  return name;
+}
+
+// Elements that do not add to the depth that slows the tree builder: void
+// elements, those a browser closes by itself when a sibling or parent goes
+// on, and tables, whose start cuts the builder's searches short.
+bool leftOutOfDepth(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+      "track", "wbr", "p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th", "tbody", "thead",
+      "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body", "table"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+bool isRawTextName(std::string_view name) {
+  return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp";
+}
+
+// Whether the page nests the elements that stay open until their own end
+// tag deeper than `limit`, read with plain searches: each such start tag
+// deepens the page, and an end tag closes one element of its own name if
+// any is open (the tree builder ignores the others). Comments and raw text
+// are passed over.
+bool nestsDeeperThan(std::string_view html, std::size_t limit) {
+  std::unordered_map<std::string, std::size_t> open;
+  std::size_t depth = 0;
+  std::size_t at = html.find('<');
+  while (at != std::string_view::npos && at + 2 < html.size()) {
+    const bool endTag = html[at + 1] == '/';
+    if (html.compare(at, 4, "<!--") == 0) {
+      at = html.find("-->", at + 4);
+    } else if (isTagNameChar(html[at + (endTag ? 2 : 1)])) {
+      const std::string name = lowerTagName(html, at + (endTag ? 2 : 1));
+      at = html.find('>', at);
+      if (at == std::string_view::npos) break;
+      if (endTag) {
+        if (auto it = open.find(name); it != open.end() && it->second > 0) {
+          --it->second;
+          --depth;
+        }
+      } else if (isRawTextName(name)) {
+        at = html.find("</", at);  // passed over up to its own end tag
+      } else if (html[at - 1] != '/' && !leftOutOfDepth(name)) {
+        ++open[name];
+        if (++depth > limit) return true;
+      }
+    }
+    if (at == std::string_view::npos) break;
+    at = html.find('<', at + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 ParsedPage parseHtmlPage(std::string_view utf8Html) {
+  if (nestsDeeperThan(utf8Html, kDeepestNesting))
+    throw std::runtime_error("the page nests its elements too deeply to be read");
   const GumboOptions options = parserOptions();
   std::unique_ptr<GumboOutput, OutputDeleter> output(
       gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size()), OutputDeleter{options});

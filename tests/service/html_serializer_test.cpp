@@ -91,6 +91,37 @@ TEST(HtmlSerializer, DeepNestingNeitherOverflowsNorBlowsUp) {
   EXPECT_NE(outer.find(u"x"), Text::npos);
 }
 
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Elements nested tens of thousands deep would keep the tree builder busy
+// for minutes or hours: such a page is refused before parsing. Long pages
+// of siblings, of elements a browser closes by itself, or of stray end
+// tags are read as usual.
+TEST(HtmlSerializer, RefusesOnlyPagesNestedTooDeeply) {
+  const struct {
+    const char* what;
+    std::string html;
+    bool refused;
+  } cases[] = {
+      {"50,000 nested DIVs", repeated("<div>", 50'000), true},
+      {"DIVs whose end tags name another element", repeated("<div></span>", 20'000), true},
+      {"5,000 nested DIVs", repeated("<div>", 5'000), false},
+      {"100,000 sibling DIVs", repeated("<div>x</div>", 100'000), false},
+      {"unclosed paragraphs and list items", repeated("<p>x<li>y", 50'000), false},
+      {"rows and cells without end tags", "<table>" + repeated("<tr><td>x", 50'000), false},
+      {"start tags inside a script and a comment", "<script>" + repeated("<div>", 50'000) + "</script><!--" +
+                                                       repeated("<div>", 50'000) + "-->", false},
+  };
+  for (const auto& c : cases) {
+    if (c.refused) EXPECT_THROW(parseHtmlPage(c.html), std::runtime_error) << c.what;
+    else EXPECT_NO_THROW(parseHtmlPage(c.html)) << c.what;
+  }
+}
+
 TEST(DecodePageBytes, ChoosesUtf8OnlyWhenTheBytesSaySo) {
   const struct {
     std::string bytes;
