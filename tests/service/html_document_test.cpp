@@ -70,14 +70,20 @@ TEST(HtmlDocument, EveryGeneratedRacePageScansToItsRunners) {
   }
 }
 
-TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
-  demo::DemoServer server;
+// A document loading the selection page from a service that answers only
+// after `delay`.
+std::unique_ptr<HtmlDocument> slowDocument(demo::DemoServer& server, std::chrono::milliseconds delay) {
   server.start();
   demo::FaultSettings slow;
   slow.fault = demo::Fault::Delay;
-  slow.delay = 1500ms;
+  slow.delay = delay;
   server.setFault(slow);
-  auto document = HtmlDocument().createDocumentFromUrl(meetingSelectionAddress(server.baseUrl()), {});
+  return HtmlDocument().createDocumentFromUrl(meetingSelectionAddress(server.baseUrl()), {});
+}
+
+TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
+  demo::DemoServer server;
+  auto document = slowDocument(server, 1500ms);
   EXPECT_EQ(document->readyState(), u"loading");
   EXPECT_THROW(document->outerHTML(), DocumentError);
   const auto before = steady_clock::now();
@@ -89,12 +95,7 @@ TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
 // the load completes as a failure at once instead of waiting on the server.
 TEST(HtmlDocument, CancelBeforeTheFetchBeginsEndsTheLoad) {
   demo::DemoServer server;
-  server.start();
-  demo::FaultSettings slow;
-  slow.fault = demo::Fault::Delay;
-  slow.delay = 20s;
-  server.setFault(slow);
-  auto document = HtmlDocument().createDocumentFromUrl(meetingSelectionAddress(server.baseUrl()), {});
+  auto document = slowDocument(server, 20s);
   document->cancel();
   ASSERT_TRUE(document->waitUntilComplete(10s));
   EXPECT_TRUE(document->failed());
