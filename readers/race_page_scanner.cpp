@@ -47,12 +47,6 @@ void addOne(int& counter) {
   if (counter < INT_MAX) ++counter;
 }
 
-TextView trimmedView(TextView text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == TextView::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 bool containsStakes(TextView piece) {
   constexpr TextView kStakes = u"STAKES";
   if (piece.size() < kStakes.size()) return false;
@@ -120,12 +114,12 @@ class RacePageScan {
   void takePiece(TextView piece, bool exactLinkEnd) {
     gather(piece);
     if (exactLinkEnd) {
-      storeRaceField(store_, tableNo_, trimmedView(gathered()), columnNo_);
+      storeRaceField(store_, tableNo_, trimSpacesView(gathered()), columnNo_);
       linkText().clear();
       lastPiece_ = {};
       afterLink_ = false;
     } else {
-      storeRaceField(store_, tableNo_, trimmedView(piece), columnNo_);
+      storeRaceField(store_, tableNo_, trimSpacesView(piece), columnNo_);
     }
     if (!stakesSeen_ && ruleCount_ <= 1 && columnNo_ <= kLastHeadingColumn) ++columnNo_;
     // Row mode starts at the runner table's "Stakes" heading; a race named

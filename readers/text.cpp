@@ -168,12 +168,10 @@ Text lowerCase(TextView text) {
   return out;
 }
 
-Text trimSpaces(TextView text) {
-  std::size_t b = 0;
-  std::size_t e = text.size();
-  while (b < e && text[b] == u' ') ++b;
-  while (e > b && text[e - 1] == u' ') --e;
-  return Text(text.substr(b, e - b));
+TextView trimSpacesView(TextView text) {
+  const std::size_t first = text.find_first_not_of(u' ');
+  if (first == TextView::npos) return {};
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
 }
 
 Text joinNonEmptyLines(TextView body) {

@@ -31,8 +31,10 @@ char16_t lowerChar(char16_t c);
 Text upperCase(TextView text);
 Text lowerCase(TextView text);
 
-// Removes spaces (U+0020 only, not other white space) at both ends.
-Text trimSpaces(TextView text);
+// Removes spaces (U+0020 only, not other white space) at both ends; the
+// view form copies nothing.
+TextView trimSpacesView(TextView text);
+inline Text trimSpaces(TextView text) { return Text(trimSpacesView(text)); }
 
 // Splits at every carriage return and every line feed, drops empty lines and
 // ends every kept line with CR LF: how the working files copy a fetched page.

@@ -35,12 +35,6 @@ float single(double value) {
   return static_cast<float>(value);
 }
 
-TextView withoutOuterSpaces(TextView text) {
-  const std::size_t first = text.find_first_not_of(u' ');
-  if (first == TextView::npos) return {};
-  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
-}
-
 float baseValue(char16_t c) {
   if (c == u'0') return 10.0f;
   if (c >= u'1' && c <= u'9') return static_cast<float>(c - u'0');
@@ -108,7 +102,7 @@ Text number(long long n) { return ascii(std::to_string(n)); }
 }  // namespace
 
 std::optional<float> formFigure(TextView form) {
-  const TextView trimmed = withoutOuterSpaces(form);
+  const TextView trimmed = trimSpacesView(form);
   if (trimmed.size() > kScoredFormCharacters) return std::nullopt;
   float sum = 0.0f;
   for (std::size_t p = 0; p < trimmed.size(); ++p) sum += baseValue(trimmed[p]) + 0.5f * static_cast<float>(p);
