@@ -28,6 +28,16 @@ QPixmap blank(QSize size) {
   return pixmap;
 }
 
+// White bold title text, vertically centred in `area`.
+void paintTitle(QPainter& p, const QRectF& area, qreal pixelSize, const QString& title) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(static_cast<int>(pixelSize));
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(area, Qt::AlignVCenter, title);
+}
+
 }  // namespace
 
 QPixmap headingArtwork(QSize size) {
@@ -40,12 +50,7 @@ QPixmap headingArtwork(QSize size) {
   band.setColorAt(1, kArtworkBackground);
   p.fillRect(QRectF(0, h * 0.12, pixmap.width(), h * 0.62), band);
   paintHorseshoe(p, QRectF(h * 0.15, h * 0.12, h * 0.62, h * 0.62));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(static_cast<int>(h * 0.34));
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(QRectF(h * 0.9, h * 0.12, pixmap.width(), h * 0.62), Qt::AlignVCenter, QStringLiteral("Placewise"));
+  paintTitle(p, QRectF(h * 0.9, h * 0.12, pixmap.width(), h * 0.62), h * 0.34, QStringLiteral("Placewise"));
   return pixmap;
 }
 
@@ -59,12 +64,7 @@ QPixmap disclaimerArtwork(QSize size) {
   p.setPen(QPen(kGold, 2));
   p.drawLine(QPointF(0, h * 0.2), QPointF(w, h * 0.2));
   paintHorseshoe(p, QRectF(w * 0.62, h * 0.3, w * 0.3, w * 0.3));
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(static_cast<int>(h * 0.08));
-  font.setBold(true);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(QRectF(w * 0.04, 0, w, h * 0.2), Qt::AlignVCenter, QStringLiteral("Orvane Placewise"));
+  paintTitle(p, QRectF(w * 0.04, 0, w, h * 0.2), h * 0.08, QStringLiteral("Orvane Placewise"));
   return pixmap;
 }
 
