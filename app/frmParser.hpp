@@ -1,7 +1,7 @@
 // The main window: every control of the program's work, the page fetcher,
 // the meeting flows, the race view and the tip engine's window method.
-// Set-up, layout and clean-up live in app/; the page fetcher, busy state and
-// meeting flows in service/; the race view and workoutPlaces in tips/.
+// Set-up, layout and clean-up live in frmParser.cpp; the page fetcher, busy
+// state, meeting flows and race view each in a file of their own.
 #pragma once
 
 #include <QGroupBox>
@@ -70,39 +70,39 @@ class frmParser : public QWidget {
   QLabel* lblTitle = nullptr;
   InternetTransfer inetTrack;
 
-  // Page fetcher (service/page_fetcher.cpp). Failures throw to the caller.
+  // Page fetcher (page_fetcher.cpp). Failures throw to the caller.
   void downloadTRACK(const QString& mUrl, const QString& filename);
   void Parse(const QString& sFile);
   void saveFile(const QString& sFileName, const QString& sData);
 
-  // Tip engine's window method (tips/): reads lstRaces, appends to lstResults.
+  // Tip engine's window method (race_view.cpp): reads lstRaces, appends to lstResults.
   void workoutPlaces();
 
   // The window's control collection: every control of the design table,
   // frame children included, in design order; not the widgets' own parts.
   const QList<QWidget*>& controls() const { return controlCollection; }
 
-  // Busy state (service/busy_state.cpp): not a stack; see the handlers.
+  // Busy state (busy_state.cpp): not a stack; see the handlers.
   void enterBusyState();
   void leaveBusyState();
 
   // Handlers, named after control and event.
-  void cmdDownload_Click();       // service/meeting_flows.cpp
-  void cmdPrevious_Click();       // service/meeting_flows.cpp
-  void cmbDateRaces_Click();      // service/meeting_flows.cpp
-  void cmbTrackName_Click();      // service/meeting_flows.cpp
-  void lstRaceName_DblClick();    // tips/race_view.cpp
-  void cmdExit_Click();           // app/
-  void cmdWeb_MouseUp(Qt::MouseButton button);  // app/
-  void removeWorkingFiles();      // app/: the clean-up shared by three handlers
+  void cmdDownload_Click();       // meeting_flows.cpp
+  void cmdPrevious_Click();       // meeting_flows.cpp
+  void cmbDateRaces_Click();      // meeting_flows.cpp
+  void cmbTrackName_Click();      // meeting_flows.cpp
+  void lstRaceName_DblClick();    // race_view.cpp
+  void cmdExit_Click();           // frmParser.cpp
+  void cmdWeb_MouseUp(Qt::MouseButton button);  // frmParser.cpp
+  void removeWorkingFiles();      // frmParser.cpp: the clean-up shared by three handlers
 
   // Time limit of Parse's wait for a document to complete.
   int parseTimeLimitMs = 30'000;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;  // app/ layout rules
-  void closeEvent(QCloseEvent* event) override;    // app/ unload clean-up
-  bool eventFilter(QObject* watched, QEvent* event) override;  // app/ cmdWeb's mouse-up, race labels
+  void resizeEvent(QResizeEvent* event) override;  // layout rules
+  void closeEvent(QCloseEvent* event) override;    // unload clean-up
+  bool eventFilter(QObject* watched, QEvent* event) override;  // cmdWeb's mouse-up, race labels
 
  private:
   void createControls();
