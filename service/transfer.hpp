@@ -18,6 +18,9 @@ struct TransferLimits {
   long maxRedirects = 10;
 };
 
+// what() is the reason in plain words ("the server answered with HTTP status
+// 500 (Internal Server Error)", "timed out: no whole answer within 30 s"),
+// then ": " and the address.
 class TransferError : public std::runtime_error {
  public:
   enum class Kind { BadAddress, Network, Timeout, HttpStatus, TooLarge, Cancelled };

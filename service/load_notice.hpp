@@ -1,0 +1,33 @@
+// What the main window says when a page cannot be loaded: the page named as
+// a punter knows it and the reason in plain words, as one sentence.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "readers/text.hpp"
+
+namespace placewise {
+
+// "Race 2 at ROSEHILL GARDENS" (the track's surrounding spaces dropped);
+// "The race form page" when the race number is empty (no row chosen).
+Text racePageName(TextView raceNo, TextView trackName);
+// "The meetings of 03/10/2006"
+Text datedMeetingsName(TextView dateText);
+// "The race meetings"
+Text meetingsPageName();
+
+// The reason of a failure text, without the address a fetch puts after it:
+// "timed out: no whole answer within 30 s: http://host/page" gives
+// "timed out: no whole answer within 30 s". A text that does not end in an
+// http or https address stays whole.
+std::string failureReason(std::string_view failure);
+
+// "<page> could not be loaded: <reason>."
+Text failedLoadNotice(TextView page, std::string_view reason);
+// "<page> was not loaded: cancelled."
+Text cancelledLoadNotice(TextView page);
+// "<page> is not a race form page."
+Text notRacePageNotice(TextView page);
+
+}  // namespace placewise
