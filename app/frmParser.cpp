@@ -20,6 +20,7 @@
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
 #include "placewise_config.hpp"
+#include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
 
 namespace placewise {
@@ -93,6 +94,8 @@ frmParser::frmParser(QWidget* parent)
   placeControls();
   setFonts();
   connectSignals();
+  createNoticeLine();
+  connectCancelKey();
   loadStep();
 }
 
@@ -229,7 +232,11 @@ void frmParser::resizeEvent(QResizeEvent* event) {
   applyResizeRules();
 }
 
+// A transfer in progress is cancelled, so the action waiting for it ends at
+// once and the program can end.
 void frmParser::closeEvent(QCloseEvent* event) {
+  windowClosed = true;
+  cancelTransfer();
   removeWorkingFiles();
   event->accept();
 }

@@ -11,14 +11,16 @@
 // Commands: agree, download, race N (the Nth row of the race list),
 // rows LIST (one "row" line per row, texts tab-separated), label NAME,
 // idle (whether every control is enabled and the pointer is normal),
-// geometry WINDOW, settle MS, exit. Every command but exit ends with "ok"
-// or "error ...". "painted frmSplash" is printed when the disclaimer is
-// first drawn.
+// geometry WINDOW, settle MS, close-in MS (closes the main window as its
+// close box does, MS from now, printing "closing" then), exit. Every command
+// but exit ends with "ok" or "error ...". "painted frmSplash" and "painted
+// frmParser" are printed when each window is first drawn.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <cstdio>
@@ -69,6 +71,10 @@ class Driver : public QObject {
       splashPainted_ = true;
       say(QStringLiteral("painted frmSplash"));
     }
+    if (event->type() == QEvent::Paint && !mainPainted_ && qobject_cast<frmParser*>(watched)) {
+      mainPainted_ = true;
+      say(QStringLiteral("painted frmParser"));
+    }
     return false;
   }
 
@@ -116,6 +122,7 @@ class Driver : public QObject {
     else if (command == "idle") printIdle();
     else if (command == "geometry") printGeometry(argument);
     else if (command == "settle") settle(argument.toInt());
+    else if (command == "close-in") closeIn(argument.toInt());
     else if (command == "exit") click(control<QPushButton>("cmdExit"));
     else say("error unknown command: " + command);
   }
@@ -177,9 +184,20 @@ class Driver : public QObject {
     say("ok");
   }
 
+  static void closeIn(int ms) {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    QTimer::singleShot(ms, window, [window] {
+      say("closing");
+      window->close();
+    });
+    say("ok");
+  }
+
   QSocketNotifier input_;
   QByteArray pending_;
   bool splashPainted_ = false;
+  bool mainPainted_ = false;
 };
 
 void installDriver() {
