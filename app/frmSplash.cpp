@@ -218,9 +218,12 @@ void frmSplash::downloadIframe() {
 }
 
 // The banner document as text, fetched on a thread of its own while events
-// are handled; throws when the fetch fails or the program is ending.
+// are handled; throws when the fetch fails or the program is ending. The
+// main window, which the banner step loads in any case, is loaded while the
+// fetch runs, so a slow site costs the start no more than its own limits.
 Text frmSplash::fetchBanner() {
   const BackgroundFetch fetch((siteBaseUrl + QStringLiteral("adsbase.html")).toStdString(), inetIframe.limits());
+  mainWindow();
   if (!handleEventsUntil([&] { return fetch.ended(); }))
     throw TransferError(TransferError::Kind::Cancelled, "cancelled");
   return fromAnsi(fetch.body());
