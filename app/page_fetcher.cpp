@@ -113,7 +113,6 @@ bool frmParser::pageLoaded(const Text& page, const std::function<void()>& load) 
 // fetch leaves it as it was; a failed write leaves it too.
 void frmParser::downloadTRACK(const QString& mUrl, const QString& filename) {
   requireBareFileName(filename);
-  inetTrack.Cancel();
   if (trackFetch) trackFetch->cancel();
   trackFetch = std::make_unique<BackgroundFetch>(mUrl.toStdString(), inetTrack.limits());
   awaitTransfer([this] { return trackFetch->ended(); });
