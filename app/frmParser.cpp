@@ -234,16 +234,30 @@ void frmParser::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-// From the window's outer size: a small window only gets its two list
-// heights back; a large one widens the right column, then lengthens the
-// lists, letting pending events run before each of the two steps.
+// A small window gets its design layout back: the two list heights, the
+// right column's widths and the places of "Website" and "Exit", so a window
+// restored after maximising shows every control inside it again.
+void frmParser::restoreDesignColumn() {
+  const std::pair<QWidget*, float> widths[] = {
+      {cmdDownload, layout::designOf("cmdDownload").width}, {Frame3, layout::designOf("Frame3").width},
+      {Frame1, layout::designOf("Frame1").width},           {cmdExit, layout::designOf("cmdExit").width},
+      {lstResults, layout::designOf("lstResults").width},   {cmdWeb, layout::designOf("cmdWeb").width}};
+  for (const auto& [control, width] : widths) setWidth(control, width);
+  setTop(cmdWeb, layout::designOf("cmdWeb").top);
+  setTop(cmdExit, layout::designOf("cmdExit").top);
+  setHeight(lstRaces, layout::designOf("lstRaces").height);
+  setHeight(lstResults, layout::designOf("lstResults").height);
+}
+
+// From the window's outer size: a small window gets its design layout back;
+// a large one widens the right column, then lengthens the lists, letting
+// pending events run before each of the two steps.
 void frmParser::applyResizeRules() {
   const QSize outer = frameGeometry().size();
   const float width = layout::toTwips(outer.width());
   const float height = layout::toTwips(outer.height());
   if (layout::isSmallWindow(width, height)) {
-    setHeight(lstRaces, layout::designOf("lstRaces").height);
-    setHeight(lstResults, layout::designOf("lstResults").height);
+    restoreDesignColumn();
     return;
   }
   QCoreApplication::processEvents();

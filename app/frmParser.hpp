@@ -112,6 +112,7 @@ class frmParser : public QWidget {
   void connectSignals();
   void loadStep();
   void applyResizeRules();
+  void restoreDesignColumn();
 
   // Parse's documents and what it saved last.
   std::unique_ptr<HtmlDocument> creatingDocument;

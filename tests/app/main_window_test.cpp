@@ -200,7 +200,7 @@ class MainWindowTest : public QObject {
         {"wide but not tall", 15000, 9135, {3855, 1815, 2775, 1815, 7800, 8280}},
         {"large, T below 1815", 15000, 9600, {6045, 2922.5, 3085, 1815, 7800, 8280}},
         {"large, T at least 1815", 15000, 12000, {6045, 2922.5, 5485, 3735, 9715, 10190}},
-        {"restored after maximising", 12705, 8730, {6045, 2922.5, 2775, 1815, 9715, 10190}},
+        {"restored after maximising", 12705, 8730, {3855, 1815, 2775, 1815, 7800, 8280}},
     };
     for (const auto& s : steps) {
       resizeOuter(w, s.outerWidth, s.outerHeight);
@@ -216,6 +216,11 @@ class MainWindowTest : public QObject {
       verifyTwips(w.cmdWeb->x(), 8760, s.name);
       verifyTwips(w.lstRaceName->width(), 8655, s.name);
       verifyTwips(w.picHeading->width(), 12705, s.name);
+    }
+    // Back at the design size every control is at its design place again.
+    for (const layout::Placement& p : layout::kMainWindow) {
+      const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
+      QCOMPARE(control->geometry(), layout::toPixels(p.rect));
     }
   }
 };
