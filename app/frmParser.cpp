@@ -16,9 +16,11 @@
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
+#include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
+#include "app/report_list.hpp"
 #include "placewise_config.hpp"
 #include "service/html_document.hpp"
 
@@ -47,18 +49,7 @@ Widget* named(const char* name, Args&&... args) {
   return widget;
 }
 
-QTreeWidget* reportList(const char* name, QWidget* parent) {
-  auto* list = named<QTreeWidget>(name, parent);
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  list->setUniformRowHeights(true);
-  list->setAllColumnsShowFocus(true);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->header()->setStretchLastSection(false);
-  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return list;
-}
+ReportList* reportList(const char* name, QWidget* parent) { return named<ReportList>(name, parent); }
 
 // Columns, report view, descending sort order (automatic sorting stays off),
 // no items.
@@ -171,7 +162,10 @@ void frmParser::connectSignals() {
   connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
   connect(cmbDateRaces, &DropDownList::selectionMade, this, [this] { cmbDateRaces_Click(); });
   connect(cmbTrackName, &DropDownList::selectionMade, this, [this] { cmbTrackName_Click(); });
-  connect(lstRaceName, &QTreeWidget::itemDoubleClicked, this, [this] { lstRaceName_DblClick(); });
+  auto* raceList = static_cast<ReportList*>(lstRaceName);
+  connect(raceList, &ReportList::doubleClickedAnywhere, this, [this] { lstRaceName_DblClick(); });
+  connect(raceList, &ReportList::rowEntered, this, [this] { lstRaceName_DblClick(); });
+  clickButtonsOnEnter(this);
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
   cmdWeb->installEventFilter(this);
   Frame1->installEventFilter(this);

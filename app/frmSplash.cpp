@@ -14,6 +14,7 @@
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
+#include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
@@ -158,6 +159,7 @@ void frmSplash::placeControls() {
 void frmSplash::connectSignals() {
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  clickButtonsOnEnter(this);
 }
 
 QString frmSplash::appFilePath(const QString& name) const { return QDir(appFolder).filePath(name); }

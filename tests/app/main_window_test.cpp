@@ -105,16 +105,19 @@ class MainWindowTest : public QObject {
   }
 
   void cleanUp_data() {
-    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("filesPresent");
-    QTest::newRow("Exit, all four files") << true << true;
-    QTest::newRow("Exit, no files") << true << false;
-    QTest::newRow("close box, all four files") << false << true;
-    QTest::newRow("close box, no files") << false << false;
+    QTest::newRow("Exit, all four files") << "click Exit" << true;
+    QTest::newRow("Exit, no files") << "click Exit" << false;
+    QTest::newRow("Return on Exit") << "Return on Exit" << true;
+    QTest::newRow("keypad Enter on Exit") << "Enter on Exit" << true;
+    QTest::newRow("close box, all four files") << "close box" << true;
+    QTest::newRow("close box, no files") << "close box" << false;
   }
   void cleanUp() {
-    QFETCH(bool, byExit);
+    QFETCH(QString, how);
     QFETCH(bool, filesPresent);
+    const bool byExit = how != "close box";
     SeamReset reset;
     QTemporaryDir folder;
     int ends = 0;
@@ -125,8 +128,13 @@ class MainWindowTest : public QObject {
       for (const QString& name : kWorkingFiles) writeFile(folder.filePath(name), "x");
     writeFile(folder.filePath("keep.html"), "mine");
     w.show();
-    if (byExit)
+    w.cmdExit->setFocus();
+    if (how == "click Exit")
       QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    else if (how == "Return on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Return);
+    else if (how == "Enter on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Enter, Qt::KeypadModifier);
     else
       w.close();
     for (const QString& name : kWorkingFiles) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
