@@ -71,6 +71,7 @@ TEST_F(Cli, PrintsTablesUnderTheListsColumnHeaders) {
     const char* expected;
   } cases[] = {
       {{"race"}, "race.html", "race.tsv"},
+      {{"race"}, "race_controls.html", "race_controls.tsv"},
       {{"race", "--document"}, "race.html", "race.tsv"},
       {{"race", "--document"}, "race_utf8.html", "race_utf8_document.tsv"},
       {{"meetings"}, "meetings.html", "meetings.tsv"},
