@@ -1,8 +1,9 @@
 // The installed case: the whole program run by an ordinary user from a
-// folder that user cannot write, as under /usr/bin. The working files go to
-// the user's private folder under XDG_RUNTIME_DIR, none beside the program,
-// and "Exit" removes them. Run by root, the program runs as nobody (setpriv);
-// run by anyone else, as that user from a read-only folder.
+// folder that user cannot write, as under /usr/bin, pointed at the service
+// by the user's placewise.conf. The working files go to the user's private
+// folder under XDG_RUNTIME_DIR, none beside the program, and "Exit" removes
+// them. Run by root, the program runs as nobody (setpriv); run by anyone
+// else, as that user from a read-only folder.
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +39,20 @@ class UserRun {
     QFile::setPermissions(binary_, QFile::permissions(twin) | QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    QDir(userDir_.path()).mkpath("home/.config");
-    if (user_ != ::geteuid())
-      for (const QString& path : {userDir_.path(), home(), home() + "/.config"}) giveTo(path, user_);
+    QDir(userDir_.path()).mkpath("home/.config/placewise");
+  }
+
+  // The user's settings file naming `baseUrl` as service and web site; then
+  // the user's folder and everything in it is given to the user.
+  void configure(const QString& baseUrl) const {
+    QFile conf(home() + "/.config/placewise/placewise.conf");
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(("[General]\nServiceBaseUrl=" + baseUrl + "\nSiteBaseUrl=" + baseUrl + "/site/\n").toUtf8());
+    conf.close();
+    if (user_ == ::geteuid()) return;
+    for (const QString& path : {userDir_.path(), home(), home() + "/.config", home() + "/.config/placewise",
+                                conf.fileName()})
+      QVERIFY(giveTo(path, user_));
   }
 
   ~UserRun() { QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
@@ -69,9 +81,9 @@ class UserRun {
     return {};
   }
 
-  QProcessEnvironment environment(const QString& baseUrl) const {
+  QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PLACEWISE_DRIVEN_BASE_URL", baseUrl);
+    env.remove("PLACEWISE_DRIVEN_BASE_URL");
     env.insert("XDG_RUNTIME_DIR", userDir_.path());
     env.insert("HOME", home());
     env.insert("XDG_CONFIG_HOME", home() + "/.config");
@@ -93,21 +105,22 @@ class UserFolderTest : public QObject {
 
  private slots:
   void readOnlyProgramFolderPutsWorkingFilesInTheUsersFolder() {
-    const UserRun run;
-    if (const QString obstacle = run.obstacle(); !obstacle.isEmpty()) QSKIP(qPrintable(obstacle));
     demo::DemoServer server;
     demo::ServerOptions options;
     options.today = kRaceDay;
     server.start(options);
+    const UserRun run;
+    run.configure(QString::fromStdString(server.baseUrl()));
+    if (const QString obstacle = run.obstacle(); !obstacle.isEmpty()) QSKIP(qPrintable(obstacle));
+    const std::vector<RunnerRow> runners = expectedRunnerRows(demo::generateDay(kRaceDay).meetings.front().races[0]);
 
     QStringList command = run.commandLine();
-    DrivenProgram program(command.takeFirst(), command, run.environment(QString::fromStdString(server.baseUrl())),
-                          run.home());
+    DrivenProgram program(command.takeFirst(), command, run.environment(), run.home());
     QVERIFY(program.waitFor("painted frmSplash"));
     QVERIFY(program.command("agree"));
     QVERIFY(program.command("download"));
     QVERIFY(program.command("race 1"));
-    QCOMPARE(program.rows("lstResults")->size(), 3);
+    QCOMPARE(program.rows("lstRaces"), texts(runners));
 
     const struct stat folder = statusOf(run.perUserFolder());
     QVERIFY(S_ISDIR(folder.st_mode));
