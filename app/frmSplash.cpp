@@ -15,12 +15,13 @@
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
+#include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
+#include "app/program_folders.hpp"
 #include "app/transfer_wait.hpp"
-#include "placewise_config.hpp"
 #include "service/background_fetch.hpp"
 #include "service/working_file.hpp"
 
@@ -92,10 +93,10 @@ std::int16_t bannerCount(std::size_t length) {
   return static_cast<std::int16_t>(length);
 }
 
-frmSplash::frmSplash(MainWindowLoader loadMainWindow, QWidget* parent)
+frmSplash::frmSplash(MainWindowLoader loadMainWindow, const Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
-      appFolder(QCoreApplication::applicationDirPath()),
-      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)),
+      appFolder(workingFolder()),
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)),
       inetIframe(kBannerLimits),
       loadMainWindow_(std::move(loadMainWindow)) {
   initCommonControls();
@@ -157,6 +158,7 @@ void frmSplash::placeControls() {
 void frmSplash::connectSignals() {
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  clickButtonsOnEnter(this);
 }
 
 QString frmSplash::appFilePath(const QString& name) const { return QDir(appFolder).filePath(name); }

@@ -154,6 +154,7 @@ void frmParser::lstRaceName_DblClick() {
   }
   guarded([&] { lstRaceName->viewport()->update(); });
   guarded([&] { leaveBusyState(); });
+  guarded([&] { lstRaceName->setFocus(); });
 }
 
 }  // namespace placewise

@@ -74,7 +74,7 @@ Answer selectionAnswer(const std::string& query, Date today) {
 
 // "<code><race>.htm" with a six-digit code and a race number without a
 // leading zero, asked for with the query "qmr3".
-Answer raceAnswer(std::string_view page, const std::string& query, Date today) {
+Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   constexpr std::string_view kSuffix = ".htm";
   if (query != "qmr3" || page.size() <= 6 + kSuffix.size() || !page.ends_with(kSuffix)) return notFound();
   std::string_view code = page.substr(0, 6);
@@ -86,7 +86,7 @@ Answer raceAnswer(std::string_view page, const std::string& query, Date today) {
   const Meeting* meeting = findMeeting(day, code);
   const Race* race = meeting ? findRace(*meeting, std::stoi(std::string(raceText))) : nullptr;
   if (!race) return notFound();
-  return found(renderRacePage(day, *meeting, *race));
+  return found(relayPage(renderRacePage(day, *meeting, *race), layout));
 }
 
 std::optional<Answer> siteAnswer(const std::string& path) {
@@ -96,9 +96,10 @@ std::optional<Answer> siteAnswer(const std::string& path) {
   return std::nullopt;
 }
 
-Answer generatedAnswer(const std::string& path, const std::string& query, Date today) {
+Answer generatedAnswer(const std::string& path, const std::string& query, Date today, PageLayout layout) {
   if (path == kSelectionPath) return selectionAnswer(query, today);
-  if (path.starts_with(kRacePrefix)) return raceAnswer(std::string_view(path).substr(kRacePrefix.size()), query, today);
+  if (path.starts_with(kRacePrefix))
+    return raceAnswer(std::string_view(path).substr(kRacePrefix.size()), query, today, layout);
   if (auto site = siteAnswer(path)) return *site;
   return notFound();
 }
@@ -230,7 +231,7 @@ struct DemoServer::Impl {
       if (page != pages.end()) return found(page->second);
     }
     if (options.dataDir) return replayAnswer(*options.dataDir, path, query);
-    return generatedAnswer(path, query, today);
+    return generatedAnswer(path, query, today, options.layout);
   }
 
   // Records the request once its answer is settled, before it is written,

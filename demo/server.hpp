@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/generator.hpp"
+#include "demo/page_layout.hpp"
 
 namespace placewise::demo {
 
@@ -52,6 +53,9 @@ struct ServerOptions {
   std::optional<Date> today;                  // empty: the machine's local date
   std::optional<std::filesystem::path> dataDir;  // replay saved pages instead
   FaultSettings fault;
+  // How generated race form pages are laid out. The meeting selection page
+  // keeps its own layout: the program reads it as plain text lines.
+  PageLayout layout = PageLayout::Served;
   bool logToStderr = false;                   // one line per request
 };
 

@@ -105,16 +105,19 @@ class MainWindowTest : public QObject {
   }
 
   void cleanUp_data() {
-    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("filesPresent");
-    QTest::newRow("Exit, all four files") << true << true;
-    QTest::newRow("Exit, no files") << true << false;
-    QTest::newRow("close box, all four files") << false << true;
-    QTest::newRow("close box, no files") << false << false;
+    QTest::newRow("Exit, all four files") << "click Exit" << true;
+    QTest::newRow("Exit, no files") << "click Exit" << false;
+    QTest::newRow("Return on Exit") << "Return on Exit" << true;
+    QTest::newRow("keypad Enter on Exit") << "Enter on Exit" << true;
+    QTest::newRow("close box, all four files") << "close box" << true;
+    QTest::newRow("close box, no files") << "close box" << false;
   }
   void cleanUp() {
-    QFETCH(bool, byExit);
+    QFETCH(QString, how);
     QFETCH(bool, filesPresent);
+    const bool byExit = how != "close box";
     SeamReset reset;
     QTemporaryDir folder;
     int ends = 0;
@@ -125,8 +128,13 @@ class MainWindowTest : public QObject {
       for (const QString& name : kWorkingFiles) writeFile(folder.filePath(name), "x");
     writeFile(folder.filePath("keep.html"), "mine");
     w.show();
-    if (byExit)
+    w.cmdExit->setFocus();
+    if (how == "click Exit")
       QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    else if (how == "Return on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Return);
+    else if (how == "Enter on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Enter, Qt::KeypadModifier);
     else
       w.close();
     for (const QString& name : kWorkingFiles) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
@@ -200,7 +208,7 @@ class MainWindowTest : public QObject {
         {"wide but not tall", 15000, 9135, {3855, 1815, 2775, 1815, 7800, 8280}},
         {"large, T below 1815", 15000, 9600, {6045, 2922.5, 3085, 1815, 7800, 8280}},
         {"large, T at least 1815", 15000, 12000, {6045, 2922.5, 5485, 3735, 9715, 10190}},
-        {"restored after maximising", 12705, 8730, {6045, 2922.5, 2775, 1815, 9715, 10190}},
+        {"restored after maximising", 12705, 8730, {3855, 1815, 2775, 1815, 7800, 8280}},
     };
     for (const auto& s : steps) {
       resizeOuter(w, s.outerWidth, s.outerHeight);
@@ -216,6 +224,11 @@ class MainWindowTest : public QObject {
       verifyTwips(w.cmdWeb->x(), 8760, s.name);
       verifyTwips(w.lstRaceName->width(), 8655, s.name);
       verifyTwips(w.picHeading->width(), 12705, s.name);
+    }
+    // Back at the design size every control is at its design place again.
+    for (const layout::Placement& p : layout::kMainWindow) {
+      const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
+      QCOMPARE(control->geometry(), layout::toPixels(p.rect));
     }
   }
 };

@@ -35,7 +35,7 @@ const Case kCases[] = {
      "<TABLE><TBODY><TR><TD>1</TD><TD>2</TD></TR></TBODY></TABLE>"},
     {"white space between table parts left out, inside cells kept",
      "<table>\r\n  <tr>\r\n    <td> a </td>\r\n    <td>\r\n b</td>\r\n  </tr>\r\n</table>\r\n",
-     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b</TD></TR></TBODY></TABLE>\r\n"},
+     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b</TD></TR></TBODY></TABLE>"},
     {"white space in THEAD, TFOOT and SELECT left out",
      "<table> <thead> <tr><th>h</th></tr> </thead> <tfoot> <tr><td>f</td></tr> </tfoot> </table>"
      "<select>\n <option selected>A\n <option>B</select>",
@@ -56,6 +56,24 @@ const Case kCases[] = {
     {"links and barrier text as the race rows carry them",
      "<table><tr><td><a href=\"/h/1\">Fast Lad</a> (4)</td></tr></table>",
      "<TABLE><TBODY><TR><TD><A href=/h/1>Fast Lad</A> (4)</TD></TR></TBODY></TABLE>"},
+    {"white space between blocks left out, comments kept",
+     "<div>a</div>\n  <p>b</p>\r\n\t<hr>\n<!-- c -->\n<table><tr><td>1</td></tr></table>\f<h3>h</h3>",
+     "<DIV>a</DIV><P>b</P><HR><!-- c --><TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE><H3>h</H3>"},
+    {"white space at a block's start and end left out", "<div>\n  <b>a</b> c\n</div><p> <i>x</i>\t</p>",
+     "<DIV><B>a</B> c\r\n</DIV><P><I>x</I></P>"},
+    {"white space between inline elements, text and a block kept",
+     "<p><b>a</b> <i>b</i>\n<a href=x>c</a> d <span>e</span></p><div>f</div> <b>g</b>",
+     "<P><B>a</B> <I>b</I>\r\n<A href=x>c</A> d <SPAN>e</SPAN></P><DIV>f</DIV> <B>g</B>"},
+    {"a cell's own leading and trailing white space",
+     "<table><tr><td> a </td><td>\n b\n</td><td> </td><td> <b>x</b> </td></tr></table>",
+     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b\r\n</TD><TD></TD><TD><B>x</B></TD></TR></TBODY></TABLE>"},
+    {"PRE and TEXTAREA as written; a leading line break written twice",
+     "<pre>\n\n  a\n <b>b</b>\n</pre><pre>  </pre><pre><p>x</p>\n<p>y</p></pre><textarea>\n\nt </textarea>",
+     "<PRE>\r\n\r\n  a\r\n <B>b</B>\r\n</PRE><PRE>  </PRE><PRE><P>x</P>\r\n<P>y</P></PRE>"
+     "<TEXTAREA>\r\n\r\nt </TEXTAREA>"},
+    {"SCRIPT text as written, white space around it left out",
+     "<div>\n<script>\n  x();\n</script>\n</div><script> </script>",
+     "<DIV><SCRIPT>\r\n  x();\r\n</SCRIPT></DIV><SCRIPT> </SCRIPT>"},
     {"text misplaced in a table moves before it", "<table>stray<tr><td>1</td></tr></table>",
      "stray<TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE>"},
 };
@@ -66,7 +84,11 @@ TEST(HtmlSerializer, WritesTheTreeBack) {
 
 TEST(HtmlSerializer, WritesTheWholeRootElement) {
   EXPECT_EQ(u8(parseHtmlPage("<!DOCTYPE html>\n<html><head><title>T</title></head>\n<body>x</body></html>\n").outerHtml),
-            "<HTML><HEAD><TITLE>T</TITLE></HEAD>\r\n<BODY>x\r\n</BODY></HTML>");
+            "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY>x\r\n</BODY></HTML>");
+  EXPECT_EQ(u8(parseHtmlPage("<html>\r\n <head>\r\n  <title>T</title>\r\n  <meta charset=utf-8>\r\n </head>\r\n"
+                             " <body>\r\n  <p>x</p>\r\n </body>\r\n</html>\r\n")
+                   .outerHtml),
+            "<HTML><HEAD><TITLE>T</TITLE><META charset=utf-8></HEAD><BODY><P>x</P></BODY></HTML>");
   EXPECT_EQ(u8(parseHtmlPage("").outerHtml), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
 }
 
