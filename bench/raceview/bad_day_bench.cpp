@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
               figures(disclaimer).median, figures(mainWindow).median, kRuns);
   std::printf("close box during a held race load to process end: median %.0f ms, worst %.0f ms (target 1000 ms)\n",
               figures(close).median, *std::max_element(close.begin(), close.end()));
-  std::printf("held meeting download: longest stretch without window events %.0f ms, worst of %d runs "
+  std::printf("held meeting download: longest stretch without window events median %.0f ms, worst %.0f ms "
               "(target 100 ms)\n",
-              *std::max_element(gap.begin(), gap.end()), kRuns);
+              figures(gap).median, *std::max_element(gap.begin(), gap.end()));
   return 0;
 }
