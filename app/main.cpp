@@ -5,17 +5,15 @@
 #include <QLockFile>
 #include <QPointer>
 #include <memory>
-#include <unistd.h>
 
+#include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
 
 int main(int argc, char** argv) {
-  // The browser view's sandbox cannot start as root.
-  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  placewise::configureBrowserEngine();
   QApplication app(argc, argv);
 
   // A lock held by a running copy ends this one; a copy that crashed leaves
