@@ -37,7 +37,9 @@ struct HtmlDocument::State {
 
 namespace {
 
-ParsedPage parseBytes(std::string_view bytes) { return parseHtmlPage(toUtf8(decodePageBytes(bytes))); }
+ParsedPage parseBytes(std::string_view bytes, std::string_view contentType = {}) {
+  return parseHtmlPage(toUtf8(decodePageBytes(bytes, contentType)));
+}
 
 }  // namespace
 
@@ -59,9 +61,9 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
   auto state = std::make_shared<State>(limits);
   std::thread([state, url] {
     try {
-      std::string bytes = state->transfer.fetchBytes(url, &state->abandoned);
+      const FetchedPage fetched = state->transfer.fetchPage(url, &state->abandoned);
       if (state->abandoned) throw DocumentError("loading abandoned: " + url);
-      state->finish(parseBytes(bytes), {});
+      state->finish(parseBytes(fetched.body, fetched.contentType), {});
     } catch (const std::exception& e) {
       state->finish({}, e.what());
     }
