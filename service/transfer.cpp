@@ -59,6 +59,10 @@ TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const st
 void InternetTransfer::Cancel() { cancelled_ = true; }
 
 std::string InternetTransfer::fetchBytes(const std::string& url, const std::atomic<bool>* abandoned) {
+  return fetchPage(url, abandoned).body;
+}
+
+FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomic<bool>* abandoned) {
   initCurlOnce();
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
@@ -88,7 +92,9 @@ std::string InternetTransfer::fetchBytes(const std::string& url, const std::atom
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400)
     throw TransferError(TransferError::Kind::HttpStatus, "HTTP status " + std::to_string(status) + ": " + url, status);
-  return std::move(sink.body);
+  const char* contentType = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+  return {std::move(sink.body), contentType ? contentType : ""};
 }
 
 }  // namespace placewise
