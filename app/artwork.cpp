@@ -1,12 +1,16 @@
 // Painted artwork: a racing-green band with the program's name, fading into
-// the window's background colour, and a horseshoe icon.
+// the window's background colour, and the horseshoe icon.
 #include "app/artwork.hpp"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <qdrawutil.h>
+
+// The resources live in a static library: they are registered on first use.
+static void initArtworkResources() { Q_INIT_RESOURCE(artwork); }
 
 namespace placewise {
 
@@ -71,17 +75,21 @@ QPixmap disclaimerArtwork(QSize size, const QPalette& palette) {
   return pixmap;
 }
 
+// The drawing the desktop entry shows too (placewise.svg), at the sizes
+// window frames and task bars ask for.
 QIcon programIcon() {
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kGreen);
-  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-  paintHorseshoe(p, QRectF(10, 8, 44, 48));
-  p.end();
-  return QIcon(pixmap);
+  initArtworkResources();
+  QSvgRenderer renderer(QStringLiteral(":/placewise.svg"));
+  QIcon icon;
+  for (const int size : {16, 32, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    renderer.render(&p);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace placewise

@@ -20,8 +20,8 @@
 #include "app/fonts.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
+#include "app/program_folders.hpp"
 #include "app/report_list.hpp"
-#include "placewise_config.hpp"
 #include "service/html_document.hpp"
 
 namespace placewise {
@@ -74,11 +74,11 @@ void setTop(QWidget* w, float twips) { w->move(w->x(), layout::toPixels(twips));
 
 }  // namespace
 
-frmParser::frmParser(QWidget* parent)
+frmParser::frmParser(const Settings& settings, QWidget* parent)
     : QWidget(parent),
-      appFolder(QCoreApplication::applicationDirPath()),
-      serviceBaseUrl(QString::fromUtf8(config::kServiceBaseUrl)),
-      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)) {
+      appFolder(workingFolder()),
+      serviceBaseUrl(QString::fromStdString(settings.serviceBaseUrl)),
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)) {
   initCommonControls();
   createControls();
   placeControls();

@@ -19,7 +19,7 @@
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
-#include "placewise_config.hpp"
+#include "app/program_folders.hpp"
 
 namespace placewise {
 
@@ -95,10 +95,10 @@ std::int16_t bannerCount(std::size_t length) {
   return static_cast<std::int16_t>(length);
 }
 
-frmSplash::frmSplash(MainWindowLoader loadMainWindow, QWidget* parent)
+frmSplash::frmSplash(MainWindowLoader loadMainWindow, const Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
-      appFolder(QCoreApplication::applicationDirPath()),
-      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)),
+      appFolder(workingFolder()),
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)),
       loadMainWindow_(std::move(loadMainWindow)) {
   initCommonControls();
   createControls();

@@ -4,24 +4,32 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QPointer>
+#include <iostream>
 #include <memory>
 
 #include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
+#include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
+#include "service/settings.hpp"
 
 int main(int argc, char** argv) {
   placewise::configureBrowserEngine();
   QApplication app(argc, argv);
+  // The desktop entry's name, so desktops match the window to its entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("placewise"));
 
   // A lock held by a running copy ends this one; a copy that crashed leaves
   // a lock whose process is gone, which is taken over. The age of a lock
-  // says nothing: a copy may run for days.
-  QLockFile instance(placewise::instanceLockPath());
+  // says nothing: a copy may run for days. A lock that cannot be made at all
+  // (no writable folder) does not keep the program from starting.
+  const QString lockPath = placewise::instanceLockPath();
+  const QString socketPath = placewise::showRequestSocketPath(lockPath);
+  QLockFile instance(lockPath);
   instance.setStaleLockTime(0);
-  if (!placewise::becomeRunningCopy(instance, placewise::showRequestSocketPath())) return 0;
+  if (!placewise::becomeRunningCopy(instance, socketPath)) return 0;
 
   std::unique_ptr<placewise::frmParser> mainWindow;
   QPointer<placewise::frmSplash> splash;
@@ -39,7 +47,7 @@ int main(int argc, char** argv) {
     placewise::bringToFront(mainWindow.get());
     return true;
   });
-  showRequests.listen(placewise::showRequestSocketPath());
+  showRequests.listen(socketPath);
 
   // Ended by the system: the main window closes the normal way, which
   // removes the working files, and the event loop ends even while only the
@@ -49,12 +57,13 @@ int main(int argc, char** argv) {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   });
 
+  const placewise::Settings settings = placewise::readSettings(placewise::settingsFiles(), std::cerr);
   QApplication::processEvents();
-  const auto loadMainWindow = [&mainWindow]() -> placewise::frmParser& {
-    if (!mainWindow) mainWindow = std::make_unique<placewise::frmParser>();
+  const auto loadMainWindow = [&mainWindow, &settings]() -> placewise::frmParser& {
+    if (!mainWindow) mainWindow = std::make_unique<placewise::frmParser>(settings);
     return *mainWindow;
   };
-  splash = new placewise::frmSplash(loadMainWindow);
+  splash = new placewise::frmSplash(loadMainWindow, settings);
   splash->loadStep();
   splash->show();
   return QApplication::exec();

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -15,15 +16,6 @@
 namespace placewise {
 
 namespace {
-
-// The user's runtime folder when there is one (only the user can enter
-// it), else the temporary folder shared by all users, where the name
-// carries the user's id.
-QString perUserRuntimeFile(const QString& stem, const QString& suffix) {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir(runtime).filePath(stem + suffix);
-  return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2%3").arg(stem).arg(getuid()).arg(suffix));
-}
 
 // Whether the process at the other end of a connected local socket runs as
 // this user, by the kernel's record of the peer.
@@ -41,9 +33,18 @@ void refuse(QLocalSocket* peer) {
 
 }  // namespace
 
-QString instanceLockPath() { return perUserRuntimeFile(QStringLiteral("placewise"), QStringLiteral(".lock")); }
-
-QString showRequestSocketPath() { return perUserRuntimeFile(QStringLiteral("placewise"), QStringLiteral(".socket")); }
+// Named after the lock, so copies with locks of their own (other working
+// folders) do not answer for each other; a digest keeps the path within the
+// length a local socket's address may have. The folder is the user's
+// runtime folder when there is one (only the user can enter it), else the
+// temporary folder shared by all users, where the name carries the user's id.
+QString showRequestSocketPath(const QString& lockPath) {
+  const QString name = QStringLiteral("placewise-") +
+      QString::fromLatin1(QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir(runtime).filePath(name + QStringLiteral(".socket"));
+  return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.socket").arg(name).arg(getuid()));
+}
 
 bool becomeRunningCopy(QLockFile& lock, const QString& socketPath, int answerWaitMs, int lockWaitMs) {
   if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) return true;

@@ -80,6 +80,25 @@ class RaceViewTest : public QObject {
     verifyIdle(s.window);
   }
 
+  // Race pages laid out as servers write them (indented, tabs, one tag a
+  // line, one line) list the same runners, tips and title.
+  void racePageInEveryLayout_data() {
+    QTest::addColumn<demo::PageLayout>("layout");
+    for (demo::PageLayout layout : demo::allLayouts())
+      if (layout != demo::PageLayout::Served) QTest::newRow(demo::layoutName(layout).c_str()) << layout;
+  }
+  void racePageInEveryLayout() {
+    QFETCH(demo::PageLayout, layout);
+    RaceViewSession s(kRaceDay, layout);
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QVERIFY(s.doubleClickRace(2));
+
+    verifyView(s.window, expectedView(meeting.races[2]));
+    QVERIFY(s.window.lblTitle->text().startsWith("Racecourse : " + s.pageTitle(meeting, meeting.races[2]) + "    -->"));
+    verifyIdle(s.window);
+  }
+
   // A second race of the same meeting, with fewer runners than the first:
   // both rows marked, only its own runners (none left over from the first).
   void secondRaceOfTheSameMeeting() {

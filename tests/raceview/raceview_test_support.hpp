@@ -110,9 +110,10 @@ struct RaceViewSession {
   demo::RaceDay day;
   frmParser window;
 
-  explicit RaceViewSession(demo::Date today = kRaceDay) {
+  explicit RaceViewSession(demo::Date today = kRaceDay, demo::PageLayout layout = demo::PageLayout::Served) {
     demo::ServerOptions options;
     options.today = today;
+    options.layout = layout;
     server.start(options);
     day = demo::generateDay(server.today());
     window.appFolder = appDir.path();

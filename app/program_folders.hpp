@@ -1,0 +1,13 @@
+// The folder of this run's working files and of its single-copy lock,
+// chosen once per run from the folder the program runs from (see
+// service/working_folder.hpp).
+#pragma once
+
+#include <QString>
+
+namespace placewise {
+
+QString workingFolder();
+QString instanceLockPath();
+
+}  // namespace placewise
