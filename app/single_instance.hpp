@@ -21,11 +21,6 @@ namespace placewise {
 inline const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 inline const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
 
-// The lock file that marks the running copy.
-QString instanceLockPath();
-// The socket the running copy listens on, in a folder of the user's own.
-QString showRequestSocketPath();
-
 // Takes the lock for this copy, or asks the running copy to show itself.
 // True: this copy runs. False: another copy runs and took the request, or
 // holds the lock without answering; this copy ends. A copy that does not
