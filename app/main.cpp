@@ -25,11 +25,9 @@ int main(int argc, char** argv) {
   // a lock whose process is gone, which is taken over. The age of a lock
   // says nothing: a copy may run for days. A lock that cannot be made at all
   // (no writable folder) does not keep the program from starting.
-  const QString lockPath = placewise::instanceLockPath();
-  const QString socketPath = placewise::showRequestSocketPath(lockPath);
-  QLockFile instance(lockPath);
+  QLockFile instance(placewise::instanceLockPath());
   instance.setStaleLockTime(0);
-  if (!placewise::becomeRunningCopy(instance, socketPath)) return 0;
+  if (!placewise::becomeRunningCopy(instance, placewise::showRequestSocketPath())) return 0;
 
   std::unique_ptr<placewise::frmParser> mainWindow;
   QPointer<placewise::frmSplash> splash;
@@ -47,7 +45,7 @@ int main(int argc, char** argv) {
     placewise::bringToFront(mainWindow.get());
     return true;
   });
-  showRequests.listen(socketPath);
+  showRequests.listen(placewise::showRequestSocketPath());
 
   // Ended by the system: the main window closes the normal way, which
   // removes the working files, and the event loop ends even while only the

@@ -3,10 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -32,19 +29,6 @@ void refuse(QLocalSocket* peer) {
 }
 
 }  // namespace
-
-// Named after the lock, so copies with locks of their own (other working
-// folders) do not answer for each other; a digest keeps the path within the
-// length a local socket's address may have. The folder is the user's
-// runtime folder when there is one (only the user can enter it), else the
-// temporary folder shared by all users, where the name carries the user's id.
-QString showRequestSocketPath(const QString& lockPath) {
-  const QString name = QStringLiteral("placewise-") +
-      QString::fromLatin1(QCryptographicHash::hash(lockPath.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir(runtime).filePath(name + QStringLiteral(".socket"));
-  return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.socket").arg(name).arg(getuid()));
-}
 
 bool becomeRunningCopy(QLockFile& lock, const QString& socketPath, int answerWaitMs, int lockWaitMs) {
   if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) return true;

@@ -1,5 +1,5 @@
-// One running copy per lock file. The running copy holds the lock and
-// listens on a local socket of the user's own; a second start asks it, over that
+// One running copy per user. The running copy holds a lock file and listens
+// on a local socket of the user's own; a second start asks it, over that
 // socket, to bring its window forward and then ends. The one request is the
 // fixed text kShowRequest; the one answer, sent only when a window is
 // coming forward, is kShownAnswer. Nothing else crosses the socket: other
@@ -20,10 +20,6 @@ namespace placewise {
 
 inline const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 inline const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
-
-// The socket the copy holding `lockPath` listens on: one per lock, in a
-// folder of the user's own.
-QString showRequestSocketPath(const QString& lockPath);
 
 // Takes the lock for this copy, or asks the running copy to show itself.
 // True: this copy runs. False: another copy runs and took the request, or

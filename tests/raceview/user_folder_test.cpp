@@ -34,14 +34,8 @@ struct stat statusOf(const QString& path) {
 class UserRun {
  public:
   UserRun() : binary_(QDir(programDir_.path()).filePath("placewise")), user_(::geteuid() == 0 ? kNobody : ::geteuid()) {
-    // The page worker goes beside the program, as it is installed.
-    const std::pair<QString, QString> programs[] = {
-        {QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_},
-        {QStringLiteral(PLACEWISE_PAGE_WORKER), QDir(programDir_.path()).filePath("placewise-page-worker")}};
-    for (const auto& [from, to] : programs) {
-      QFile::copy(from, to);
-      QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
-    }
+    copyProgram(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_);
+    copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER), QDir(programDir_.path()).filePath("placewise-page-worker"));
     QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(userDir_.path()).mkpath("home/.config/placewise");
@@ -61,6 +55,12 @@ class UserRun {
   }
 
   ~UserRun() { QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+  // Copied in runnable by every user: the twin and its page worker beside it.
+  static void copyProgram(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
+  }
 
   uid_t user() const { return user_; }
   QString programFolder() const { return programDir_.path(); }
