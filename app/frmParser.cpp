@@ -143,7 +143,7 @@ void frmParser::placeControls() {
   }
   for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
     findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
-  picHeading->setPixmap(headingArtwork(picHeading->size()));
+  picHeading->setPixmap(headingArtwork(picHeading->size(), palette().color(QPalette::Window)));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }

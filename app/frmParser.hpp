@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTreeWidget>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -141,14 +142,16 @@ class frmParser : public QWidget {
   // progress bar as a busy indicator; throws TransferError (cancelled) when
   // the transfer is cancelled or the program is ending.
   void awaitTransfer(const std::function<bool()>& ended);
-  // Runs a step that loads `page`; on failure shows the notice naming the
-  // page and the reason, and answers false.
-  bool pageLoaded(const Text& page, const std::function<void()>& load);
+  // Runs a step that loads `page` from `address`; on failure shows the
+  // notice naming the page and the reason, and answers false.
+  bool pageLoaded(const Text& page, const QString& address, const std::function<void()>& load);
 
   // downloadTRACK's fetch in progress, and whether it was cancelled.
   std::unique_ptr<BackgroundFetch> trackFetch;
   bool transferCancelled = false;
   bool windowClosed = false;
+  // How long the last wait for a transfer took.
+  std::chrono::milliseconds lastTransferTime{0};
 
   // Parse's documents and what it saved last.
   std::unique_ptr<HtmlDocument> creatingDocument;

@@ -87,10 +87,9 @@ void frmParser::cmdDownload_Click() {
     return;
   }
   const QString address = QString::fromStdString(meetingSelectionAddress(serviceBaseUrl.toStdString()));
-  if (!pageLoaded(meetingsPageName(), [&] {
-        downloadTRACK(address, QStringLiteral("access.html"));
-        Parse(address);
-      }))
+  const Text meetings = meetingsPageName();
+  if (!pageLoaded(meetings, address, [&] { downloadTRACK(address, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, address, [&] { Parse(address); }))
     return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;
@@ -144,10 +143,10 @@ void frmParser::cmbDateRaces_Click() {
   });
   const std::string base = serviceBaseUrl.toStdString();
   const QString dated = QString::fromStdString(datedSelectionAddress(base, DatePieces{yearPiece, monthPiece, dayPiece}));
-  if (!pageLoaded(datedMeetingsName(cmbDateRaces->currentText().toStdU16String()), [&] {
-        downloadTRACK(dated, QStringLiteral("access.html"));
-        Parse(QString::fromStdString(meetingSelectionAddress(base)));
-      }))
+  const QString undated = QString::fromStdString(meetingSelectionAddress(base));
+  const Text meetings = datedMeetingsName(cmbDateRaces->currentText().toStdU16String());
+  if (!pageLoaded(meetings, dated, [&] { downloadTRACK(dated, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, undated, [&] { Parse(undated); }))
     return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;

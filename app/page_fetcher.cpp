@@ -13,9 +13,11 @@
 
 #include "app/frmParser.hpp"
 #include "app/transfer_wait.hpp"
+#include "service/addresses.hpp"
 #include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
 #include "service/load_notice.hpp"
+#include "service/meeting_sheet_loader.hpp"
 #include "service/working_file.hpp"
 
 namespace placewise {
@@ -30,10 +32,6 @@ void requireBareFileName(const QString& filename) {
 
 bool writeWholeFile(const QString& path, const std::string& bytes) {
   return replaceFileWhole(std::filesystem::path(path.toStdU16String()), bytes);
-}
-
-std::string secondsText(int ms) {
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : QString::number(ms / 1000.0, 'f', 1).toStdString() + " s";
 }
 
 // The progress bar as a busy indicator for as long as it lives, drawn
@@ -81,29 +79,34 @@ void frmParser::cancelTransfer() {
 void frmParser::awaitTransfer(const std::function<bool()>& ended) {
   transferCancelled = false;
   bool done = false;
+  const auto started = std::chrono::steady_clock::now();
   {
     const BusyIndicator busy(pgBar);
     // A window closed (and not shown again) starts no further transfer.
     done = handleEventsUntil(ended, [this] { return transferCancelled || (windowClosed && !isVisible()); });
   }
+  lastTransferTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   if (!done) {
     cancelTransfer();
     throw TransferError(TransferError::Kind::Cancelled, "cancelled");
   }
 }
 
-bool frmParser::pageLoaded(const Text& page, const std::function<void()>& load) {
+bool frmParser::pageLoaded(const Text& page, const QString& address, const std::function<void()>& load) {
   try {
     load();
     lastLoadFailed = false;
     clearNotice();
     return true;
-  } catch (const TransferError& e) {
-    showNotice(QString::fromStdU16String(e.kind() == TransferError::Kind::Cancelled
-                                             ? cancelledLoadNotice(page)
-                                             : failedLoadNotice(page, failureReason(e.what()))));
   } catch (const std::exception& e) {
-    showNotice(QString::fromStdU16String(failedLoadNotice(page, failureReason(e.what()))));
+    const auto* transfer = dynamic_cast<const TransferError*>(&e);
+    if (transfer && transfer->kind() == TransferError::Kind::Cancelled) {
+      showNotice(QString::fromStdU16String(cancelledLoadNotice(page)));
+    } else {
+      const std::string reason =
+          loadFailureReason(e.what(), address.toStdString(), inetTrack.limits(), lastTransferTime);
+      showNotice(QString::fromStdU16String(failedLoadNotice(page, reason)));
+    }
   }
   lastLoadFailed = true;
   return false;
@@ -134,8 +137,7 @@ void frmParser::Parse(const QString& sFile) {
   });
   if (loadedDocument->readyState() != u"complete") {
     loadedDocument->cancel();
-    throw DocumentError("timed out: no whole answer within " + secondsText(parseTimeLimitMs) + ": " +
-                        sFile.toStdString());
+    throw DocumentError("timed out: " + addressForDisplay(sFile.toStdString()));
   }
   if (loadedDocument->failed()) throw DocumentError(loadedDocument->failure());
   lblStatus->setText(QStringLiteral("Document completed"));

@@ -2,6 +2,7 @@
 #include "app/program_folders.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <iostream>
 
@@ -21,5 +22,7 @@ QString workingFolder() {
 QString instanceLockPath() {
   return QFile::decodeName(instanceLockFile(QFile::encodeName(workingFolder()).toStdString()).c_str());
 }
+
+QString showRequestSocketPath() { return QDir(workingFolder()).filePath(QStringLiteral("placewise.socket")); }
 
 }  // namespace placewise

@@ -9,5 +9,8 @@ namespace placewise {
 
 QString workingFolder();
 QString instanceLockPath();
+// The socket the running copy listens on for a second start, beside the
+// lock, so the copy that holds a lock is the one a second start asks.
+QString showRequestSocketPath();
 
 }  // namespace placewise

@@ -139,7 +139,7 @@ void frmParser::lstRaceName_DblClick() {
   const QString address =
       QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo));
   const Text page = racePageName(raceNo, trackName);
-  const bool loaded = pageLoaded(page, [&] { Parse(address); });
+  const bool loaded = pageLoaded(page, address, [&] { Parse(address); });
   if (loaded) listSavedRace(*this);
   guarded([&] {
     lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +

@@ -2,6 +2,11 @@
 // at a time. A left double-click anywhere in its rows area, on a row or on
 // the empty part below the rows, is reported once the list has updated its
 // selection; Enter or Return on the current row is reported as well.
+//
+// What a cell shows is its stored text with each non-breaking-space mark
+// "\~" of the page readers shown as a space; the stored texts stay as they
+// are, since the tip engine reads them. A cell too narrow for what it shows
+// gives the whole of it as a tooltip.
 #pragma once
 
 #include <QTreeWidget>

@@ -33,6 +33,7 @@ constexpr std::size_t kMaxRequestBody = 64 * 1024;  // a control form is a few b
 struct Answer {
   int status = 404;
   std::string body;
+  std::string contentType = kHtmlType;
 };
 
 const std::pair<Fault, const char*> kFaultNames[] = {
@@ -195,7 +196,7 @@ struct DemoServer::Impl {
   mutable std::mutex mutex;  // guards the members below
   FaultSettings fault;
   std::vector<RequestRecord> log;
-  std::map<std::string, std::string> pages;
+  std::map<std::string, Answer> pages;
   std::function<void(const RequestRecord&)> observer;
   std::size_t received = 0;
   bool stopping = false;
@@ -228,7 +229,7 @@ struct DemoServer::Impl {
     {
       std::lock_guard lock(mutex);
       auto page = pages.find(target);
-      if (page != pages.end()) return found(page->second);
+      if (page != pages.end()) return page->second;
     }
     if (options.dataDir) return replayAnswer(*options.dataDir, path, query);
     return generatedAnswer(path, query, today, options.layout);
@@ -259,7 +260,7 @@ struct DemoServer::Impl {
     response.status = answer.status;
     if (now.fault == Fault::CutBody) return sendPart(response, std::move(answer.body), 0ms);
     if (now.fault == Fault::HoldOpen) return sendPart(response, std::move(answer.body), now.holdOpen);
-    response.set_content(std::move(answer.body), kHtmlType);
+    response.set_content(std::move(answer.body), answer.contentType.c_str());
   }
 
   std::string redirectTarget(const FaultSettings& now, const std::string& target) const {
@@ -429,9 +430,9 @@ std::string DemoServer::baseUrl() const {
 
 std::string DemoServer::siteBaseUrl() const { return baseUrl() + "/site/"; }
 
-void DemoServer::setPage(const std::string& target, std::string bytes) {
+void DemoServer::setPage(const std::string& target, std::string bytes, std::string contentType) {
   std::lock_guard lock(impl_->mutex);
-  impl_->pages[target] = std::move(bytes);
+  impl_->pages[target] = Answer{200, std::move(bytes), std::move(contentType)};
 }
 
 void DemoServer::clearPages() {

@@ -91,7 +91,9 @@ class DemoServer {
   // as "/cgi-bin/qmr/access.pl?20261212") in place of the generated or
   // replayed page: for pages the generator never makes, say a race of two
   // runners built with renderRacePage. Fault switches still apply.
-  void setPage(const std::string& target, std::string bytes);
+  // `contentType` is the Content-Type header it is served with.
+  void setPage(const std::string& target, std::string bytes,
+               std::string contentType = "text/html; charset=windows-1252");
   void clearPages();
 
   void setFault(const FaultSettings& fault);

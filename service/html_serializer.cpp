@@ -323,21 +323,6 @@ struct OutputDeleter {
   void operator()(GumboOutput* output) const { gumbo_destroy_output(&options, output); }
 };
 
-bool declaresUtf8(std::string_view head) {
-  std::string lower;
-  for (char c : head) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  for (std::size_t at = lower.find("charset"); at != std::string::npos; at = lower.find("charset", at + 1)) {
-    std::size_t i = at + 7;
-    while (i < lower.size() && isAsciiSpace(lower[i])) ++i;
-    if (i >= lower.size() || lower[i] != '=') continue;
-    ++i;
-    while (i < lower.size() && (isAsciiSpace(lower[i]) || lower[i] == '"' || lower[i] == '\'')) ++i;
-    const std::string_view label = std::string_view(lower).substr(i);
-    return label.starts_with("utf-8") || label.starts_with("utf8");
-  }
-  return false;
-}
-
 // The tree builder's time grows with the square of the nesting depth, so a
 // page of a few megabytes of unclosed DIVs would keep it busy for hours.
 // Pages deeper than this are refused before parsing.
@@ -415,13 +400,6 @@ ParsedPage parseHtmlPage(std::string_view utf8Html) {
   page.outerHtml = fromUtf8(outerHtmlOf(output->root));
   if (const GumboNode* title = firstTitle(output->root)) page.title = fromUtf8(titleText(title));
   return page;
-}
-
-Text decodePageBytes(std::string_view bytes) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kUtf8Mark)) return fromUtf8(bytes.substr(kUtf8Mark.size()));
-  if (declaresUtf8(bytes.substr(0, 1024))) return fromUtf8(bytes);
-  return fromAnsi(bytes);
 }
 
 }  // namespace placewise

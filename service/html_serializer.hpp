@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "readers/text.hpp"
+#include "service/page_encoding.hpp"
 
 namespace placewise {
 
@@ -27,10 +28,5 @@ struct ParsedPage {
 // indented or written on one line.
 // Throws std::runtime_error when the parser gives no tree.
 ParsedPage parseHtmlPage(std::string_view utf8Html);
-
-// The served bytes as text: UTF-8 when they begin with its byte-order mark
-// or declare a UTF-8 charset near their start, otherwise Windows-1252 (the
-// program's code page and the web's default for unlabelled Western pages).
-Text decodePageBytes(std::string_view bytes);
 
 }  // namespace placewise

@@ -13,15 +13,6 @@ Text datedMeetingsName(TextView dateText) { return u"The meetings of " + Text(da
 
 Text meetingsPageName() { return u"The race meetings"; }
 
-std::string failureReason(std::string_view failure) {
-  const std::size_t cut = failure.rfind(": ");
-  if (cut == std::string_view::npos) return std::string(failure);
-  const std::string_view address = failure.substr(cut + 2);
-  const bool isAddress = (address.starts_with("http://") || address.starts_with("https://")) &&
-                         address.find(' ') == std::string_view::npos;
-  return std::string(isAddress ? failure.substr(0, cut) : failure);
-}
-
 Text failedLoadNotice(TextView page, std::string_view reason) {
   return Text(page) + u" could not be loaded: " + fromUtf8(reason) + u".";
 }

@@ -1,5 +1,6 @@
 // What the main window says when a page cannot be loaded: the page named as
-// a punter knows it and the reason in plain words, as one sentence.
+// a punter knows it and the reason in plain words (loadFailureReason), as
+// one sentence.
 #pragma once
 
 #include <string>
@@ -16,12 +17,6 @@ Text racePageName(TextView raceNo, TextView trackName);
 Text datedMeetingsName(TextView dateText);
 // "The race meetings"
 Text meetingsPageName();
-
-// The reason of a failure text, without the address a fetch puts after it:
-// "timed out: no whole answer within 30 s: http://host/page" gives
-// "timed out: no whole answer within 30 s". A text that does not end in an
-// http or https address stays whole.
-std::string failureReason(std::string_view failure);
 
 // "<page> could not be loaded: <reason>."
 Text failedLoadNotice(TextView page, std::string_view reason);

@@ -3,10 +3,10 @@
 
 #include <curl/curl.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
+
+#include "service/addresses.hpp"
 
 namespace placewise {
 namespace {
@@ -44,57 +44,31 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const StopFlags*>(user)->raised() ? 1 : 0;
 }
 
-// Seconds as a person reads them: "30 s", "0.5 s".
-std::string seconds(long ms) {
-  if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
-  return text;
+// An http or https address answered with something else: curl refuses a
+// reply without an HTTP status line as an unsupported protocol, before any
+// response code is known, and reports a garbled one as a weird reply.
+bool answerIsNotHttp(CURLcode code, CURL* h, const std::string& url) {
+  if (code == CURLE_WEIRD_SERVER_REPLY) return true;
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  const std::string scheme = url.substr(0, url.find("://"));
+  return code == CURLE_UNSUPPORTED_PROTOCOL && status == 0 && (curl_strequal(scheme.c_str(), "http") ||
+                                                                 curl_strequal(scheme.c_str(), "https"));
 }
 
-// Bytes in the largest whole unit: "16 MiB", "256 KiB", "100 bytes".
-std::string byteSize(std::size_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-// The standard words for the statuses a server is likely to answer.
-std::string statusWords(long status) {
-  static const std::map<long, const char*> words = {
-      {400, "Bad Request"},          {401, "Unauthorized"},        {403, "Forbidden"},
-      {404, "Not Found"},            {405, "Method Not Allowed"},  {408, "Request Timeout"},
-      {410, "Gone"},                 {429, "Too Many Requests"},   {500, "Internal Server Error"},
-      {501, "Not Implemented"},      {502, "Bad Gateway"},         {503, "Service Unavailable"},
-      {504, "Gateway Timeout"},
-  };
-  const auto found = words.find(status);
-  return found == words.end() ? std::string() : std::string(" (") + found->second + ")";
-}
-
-// Every message is the reason in plain words, ": ", then the address.
-TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled, const TransferLimits& limits,
-                       const std::string& url) {
+// Messages name the address with any password in it hidden.
+TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled, const std::string& url) {
   using Kind = TransferError::Kind;
+  const std::string shown = addressForDisplay(url);
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return {Kind::TooLarge, "the answer is larger than the size limit of " + byteSize(limits.maxBodyBytes) + ": " + url};
-  if (cancelled) return {Kind::Cancelled, "cancelled: " + url};
-  if (code == CURLE_OPERATION_TIMEDOUT) {
-    curl_off_t connected = 0;
-    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-    return {Kind::Timeout, connected == 0
-                               ? "timed out: no connection within " + seconds(limits.connectTimeoutMs) + ": " + url
-                               : "timed out: no whole answer within " + seconds(limits.totalTimeoutMs) + ": " + url};
-  }
+    return {Kind::TooLarge, "response larger than the size limit: " + shown};
+  if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + shown};
+  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + shown};
+  if (answerIsNotHttp(code, h, url)) return {Kind::Network, "the server's answer is not HTTP: " + shown};
   if (code == CURLE_UNSUPPORTED_PROTOCOL)
-    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + url};
-  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + url};
-  if (code == CURLE_COULDNT_CONNECT) return {Kind::Network, "the server could not be reached: " + url};
-  if (code == CURLE_COULDNT_RESOLVE_HOST) return {Kind::Network, "the server's name could not be found: " + url};
-  if (code == CURLE_PARTIAL_FILE) return {Kind::Network, "the answer was cut short: " + url};
-  if (code == CURLE_GOT_NOTHING || code == CURLE_RECV_ERROR)
-    return {Kind::Network, "the connection broke off: " + url};
-  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + url};
+    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + shown};
+  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + shown};
+  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + shown};
 }
 
 }  // namespace
@@ -102,10 +76,14 @@ TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled,
 void InternetTransfer::Cancel() { cancelled_ = true; }
 
 std::string InternetTransfer::fetchBytes(const std::string& url, const std::atomic<bool>* abandoned) {
+  return fetchPage(url, abandoned).body;
+}
+
+FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomic<bool>* abandoned) {
   initCurlOnce();
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
-  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "cancelled: " + url);
+  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + addressForDisplay(url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
@@ -126,14 +104,15 @@ std::string InternetTransfer::fetchBytes(const std::string& url, const std::atom
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Placewise/1.0");
   const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) throw errorFor(code, h, sink, stop.raised(), limits_, url);
+  if (code != CURLE_OK) throw errorFor(code, h, sink, stop.raised(), url);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400)
     throw TransferError(TransferError::Kind::HttpStatus,
-                        "the server answered with HTTP status " + std::to_string(status) + statusWords(status) + ": " + url,
-                        status);
-  return std::move(sink.body);
+                        "HTTP status " + std::to_string(status) + ": " + addressForDisplay(url), status);
+  const char* contentType = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+  return {std::move(sink.body), contentType ? contentType : ""};
 }
 
 }  // namespace placewise

@@ -18,9 +18,13 @@ struct TransferLimits {
   long maxRedirects = 10;
 };
 
-// what() is the reason in plain words ("the server answered with HTTP status
-// 500 (Internal Server Error)", "timed out: no whole answer within 30 s"),
-// then ": " and the address.
+// A fetched body with the Content-Type header it came with (empty when the
+// server sent none).
+struct FetchedPage {
+  std::string body;
+  std::string contentType;
+};
+
 class TransferError : public std::runtime_error {
  public:
   enum class Kind { BadAddress, Network, Timeout, HttpStatus, TooLarge, Cancelled };
@@ -47,6 +51,8 @@ class InternetTransfer {
   // given, is a flag of the caller's that ends the fetch once it is set,
   // even when it was set before the fetch began.
   std::string fetchBytes(const std::string& url, const std::atomic<bool>* abandoned = nullptr);
+  // The same, with the body's Content-Type header.
+  FetchedPage fetchPage(const std::string& url, const std::atomic<bool>* abandoned = nullptr);
 
   // Fetches the whole body as text, each byte read through the code page.
   Text OpenURL(const Text& url) { return fromAnsi(fetchBytes(toUtf8(url))); }

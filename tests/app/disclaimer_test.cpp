@@ -212,6 +212,22 @@ class DisclaimerTest : public QObject {
     QCOMPARE(site->beaconHits.load(), hitsBefore);
   }
 
+  // Beside the framed banner the view shows the window's own background,
+  // not the banner page's body colour.
+  void bannerOnTheWindowBackground() {
+    SeamReset reset;
+    setConnectionProbe([] { return false; });
+    Start start(site->baseUrl());
+    auto* view = qobject_cast<BannerView*>(start.splash->mainWindow().WebBrowser1);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    start.splash->loadStep();
+    start.main->show();
+    QVERIFY(loaded.wait(15000));
+    const QColor window = start.main->palette().color(QPalette::Window);
+    const QPoint besideBanner(view->width() - 5, view->height() - 5);
+    QTRY_COMPARE(view->grab().toImage().pixelColor(besideBanner), window);
+  }
+
   void bannerFiles() {
     const QString folder = "/srv/placewise";
     const struct {

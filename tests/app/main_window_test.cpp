@@ -1,6 +1,7 @@
 // The main window: its first state, its race labels, the clean-up of the
 // working files, the website button and the resize rules.
 #include <QHeaderView>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app/frmParser.hpp"
@@ -101,6 +102,49 @@ class MainWindowTest : public QObject {
       label->setText(caption);
       QTRY_VERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
       QCOMPARE(label->pos(), place);
+    }
+  }
+
+  // The heading's free area is the window's own background, not a patch.
+  void headingOnTheWindowBackground() {
+    frmParser w;
+    const QImage heading = w.picHeading->pixmap().toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(heading.width() - 1, heading.height() - 1)})
+      QCOMPARE(heading.pixelColor(corner), w.palette().color(QPalette::Window));
+  }
+
+  // A cell holding the non-breaking-space mark shows as an empty cell does,
+  // while the list keeps the stored text for the tip engine.
+  void nonBreakingSpaceMarkShowsBlank() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* marked = new QTreeWidgetItem(w.lstRaces, QStringList{"1", "\\~", "NAME"});
+    auto* empty = new QTreeWidgetItem(w.lstRaces, QStringList{"1", "", "NAME"});
+    QCoreApplication::processEvents();
+    const auto cell = [&](QTreeWidgetItem* item) {
+      return w.lstRaces->viewport()->grab(w.lstRaces->visualItemRect(item)).toImage();
+    };
+    QCOMPARE(cell(marked), cell(empty));
+    QCOMPARE(marked->text(1), QString("\\~"));
+  }
+
+  // A cell too narrow for its text gives the whole text as a tooltip.
+  void cutCellTextAsTooltip() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct {
+      QString text;
+      QString tooltip;
+    } cases[] = {{"10 scratched", "10 scratched"}, {"1", ""}, {"\\~", ""}};
+    for (const auto& c : cases) {
+      w.lstRaces->clear();
+      auto* row = new QTreeWidgetItem(w.lstRaces, QStringList{c.text, "x"});
+      const QPoint at = w.lstRaces->visualItemRect(row).topLeft() + QPoint(5, 3);
+      QHelpEvent help(QEvent::ToolTip, at, w.lstRaces->viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(w.lstRaces->viewport(), &help);
+      QTRY_COMPARE(QToolTip::text(), c.tooltip);
     }
   }
 

@@ -2,7 +2,8 @@
 # Builds the Debian package from the build tree into a temporary folder,
 # checks its contents and control fields, validates its desktop entry and
 # AppStream metadata, unpacks it into a temporary root and runs the
-# command-line tipper from there on a saved race page.
+# command-line tipper from there on a saved race page, read directly and
+# through the HTML document.
 #   package_test.sh BUILD_DIR VERSION FIXTURES_DIR
 set -euo pipefail
 build_dir=$1 version=$2 fixtures=$3
@@ -53,5 +54,8 @@ done
 
 cli="$root/usr/bin/placewise-cli"
 "$cli" --help | grep -q "race" || fail "placewise-cli --help"
+# A saved page read directly, and read through the HTML document path.
 diff -u "$fixtures/race.tsv" <("$cli" race "$fixtures/race.html") || fail "placewise-cli race from the package"
+diff -u "$fixtures/race.tsv" <("$cli" race --document "$fixtures/race.html") ||
+  fail "placewise-cli race --document from the package"
 echo "package $(basename "$deb") checked"

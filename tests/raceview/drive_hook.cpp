@@ -11,9 +11,11 @@
 // Commands: agree, download, race N (the Nth row of the race list),
 // rows LIST (one "row" line per row, texts tab-separated), label NAME,
 // idle (whether every control is enabled and the pointer is normal),
-// geometry WINDOW, settle MS, close-in MS (closes the main window as its
-// close box does, MS from now, printing "closing" then), exit. Every command
-// but exit ends with "ok" or "error ...". "painted frmSplash" and "painted
+// geometry WINDOW, settle MS, minimise (the main window, and another
+// window takes the activation), window (whether the main window is
+// minimised and active), close-in MS (closes the main window as its close
+// box does, MS from now, printing "closing" then), exit. Every command but
+// exit ends with "ok" or "error ...". "painted frmSplash" and "painted
 // frmParser" are printed when each window is first drawn.
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
@@ -122,6 +125,8 @@ class Driver : public QObject {
     else if (command == "idle") printIdle();
     else if (command == "geometry") printGeometry(argument);
     else if (command == "settle") settle(argument.toInt());
+    else if (command == "minimise") minimise();
+    else if (command == "window") printWindowState();
     else if (command == "close-in") closeIn(argument.toInt());
     else if (command == "exit") click(control<QPushButton>("cmdExit"));
     else say("error unknown command: " + command);
@@ -179,6 +184,25 @@ class Driver : public QObject {
     say("ok");
   }
 
+  void minimise() {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    window->showMinimized();
+    if (!other_) other_ = new QWidget;
+    other_->show();
+    other_->activateWindow();
+    QTest::qWait(100);
+    say("ok");
+  }
+
+  static void printWindowState() {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    say(QString("window %1 %2")
+            .arg(window->isMinimized() ? "minimised" : "normal", window->isActiveWindow() ? "active" : "inactive"));
+    say("ok");
+  }
+
   static void settle(int ms) {
     QTest::qWait(ms);
     say("ok");
@@ -195,6 +219,7 @@ class Driver : public QObject {
   }
 
   QSocketNotifier input_;
+  QWidget* other_ = nullptr;  // lives until the process ends
   QByteArray pending_;
   bool splashPainted_ = false;
   bool mainPainted_ = false;

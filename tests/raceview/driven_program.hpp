@@ -22,9 +22,15 @@ struct ProgramFolder {
   QTemporaryDir lockDir;
   QString binary;
 
+  // The program's page worker goes beside it, as in a folder of its own.
   explicit ProgramFolder(const QString& twin) : binary(QDir(appDir.path()).filePath("placewise")) {
-    QFile::copy(twin, binary);
-    QFile::setPermissions(binary, QFile::permissions(twin));
+    copyProgram(twin, binary);
+    copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER), path(QStringLiteral("placewise-page-worker")));
+  }
+
+  static void copyProgram(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFile::permissions(from));
   }
 
   QString path(const QString& name) const { return QDir(appDir.path()).filePath(name); }

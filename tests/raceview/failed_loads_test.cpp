@@ -42,7 +42,7 @@ void useSmallLimits(frmParser& window) {
   TransferLimits limits;
   limits.connectTimeoutMs = 1000;
   limits.totalTimeoutMs = 500;
-  limits.maxBodyBytes = 256 * 1024;
+  limits.maxBodyBytes = 1024 * 1024;
   window.inetTrack.setLimits(limits);
   window.parseTimeLimitMs = 1500;
 }
@@ -116,16 +116,14 @@ class FailedLoadsTest : public QObject {
       int fault;
       const char* reason;
     } faults[] = {
-        {"500", static_cast<int>(demo::Fault::ServerError),
-         "the server answered with HTTP status 500 (Internal Server Error)"},
-        {"404", kNotFound, "the server answered with HTTP status 404 (Not Found)"},
-        {"cut", static_cast<int>(demo::Fault::CutBody), "the answer was cut short"},
-        {"oversized", static_cast<int>(demo::Fault::Oversized),
-         "the answer is larger than the size limit of 256 KiB"},
-        {"held open", static_cast<int>(demo::Fault::HoldOpen), "timed out: no whole answer within 0.5 s"},
-        {"stopped", kStopped, "the server could not be reached"},
+        {"500", static_cast<int>(demo::Fault::ServerError), "service answered 500"},
+        {"404", kNotFound, "service answered 404"},
+        {"cut", static_cast<int>(demo::Fault::CutBody), "answer cut short"},
+        {"oversized", static_cast<int>(demo::Fault::Oversized), "page larger than 1 MiB"},
+        {"held open", static_cast<int>(demo::Fault::HoldOpen), "no answer within 500 ms"},
+        {"stopped", kStopped, "no connection to the service"},
         {"redirect to file://", static_cast<int>(demo::Fault::RedirectFile),
-         "refused: only http and https addresses are fetched, redirects included"},
+         "refused: the service redirected to an address that is not http or https"},
     };
     const std::pair<Flow, const char*> flows[] = {
         {Flow::RaceAfterGoodRace, "race view"}, {Flow::Download, "download"}, {Flow::DatedPage, "dated page"}};

@@ -34,9 +34,8 @@ struct stat statusOf(const QString& path) {
 class UserRun {
  public:
   UserRun() : binary_(QDir(programDir_.path()).filePath("placewise")), user_(::geteuid() == 0 ? kNobody : ::geteuid()) {
-    const QString twin = QStringLiteral(PLACEWISE_DRIVEN_PROGRAM);
-    QFile::copy(twin, binary_);
-    QFile::setPermissions(binary_, QFile::permissions(twin) | QFile::ReadOther | QFile::ExeOther);
+    copyProgram(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_);
+    copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER), QDir(programDir_.path()).filePath("placewise-page-worker"));
     QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(userDir_.path()).mkpath("home/.config/placewise");
@@ -56,6 +55,12 @@ class UserRun {
   }
 
   ~UserRun() { QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+  // Copied in runnable by every user: the twin and its page worker beside it.
+  static void copyProgram(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
+  }
 
   uid_t user() const { return user_; }
   QString programFolder() const { return programDir_.path(); }
@@ -128,7 +133,8 @@ class UserFolderTest : public QObject {
     QCOMPARE(folder.st_uid, run.user());
     for (const QString& file : kWorkingFiles)
       QVERIFY2(QFile::exists(QDir(run.perUserFolder()).filePath(file)), qPrintable(file));
-    QCOMPARE(QDir(run.programFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"placewise"});
+    QCOMPARE(QDir(run.programFolder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"placewise", "placewise-page-worker"}));
 
     program.process().write("exit\n");
     QVERIFY(program.process().waitForFinished(10'000));

@@ -187,6 +187,20 @@ TEST(HtmlDocument, FailedLoadsCompleteAsFailures) {
   EXPECT_TRUE(down->failed());
 }
 
+// A UTF-8 page whose charset only the HTTP header names reads as UTF-8;
+// what the code page cannot hold is saved as its best fit.
+TEST(HtmlDocument, ReadsTheCharsetOfTheContentTypeHeader) {
+  demo::DemoServer server;
+  server.start();
+  server.setPage("/utf8.html", "<title>\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA</title><p>\xE4\xB8\xAD",
+                 "text/html; charset=UTF-8");
+  auto document = load(server.baseUrl() + "/utf8.html");
+  ASSERT_FALSE(document->failed()) << document->failure();
+  EXPECT_EQ(u8(document->title()), "\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA");
+  EXPECT_EQ(toAnsi(document->outerHTML()),
+            "<HTML><HEAD><TITLE>\xC9pinay \x96 L\xF3" "dz</TITLE></HEAD><BODY><P>?</P></BODY></HTML>");
+}
+
 TEST(HtmlDocument, SavedPageParsesAtOnce) {
   auto document = HtmlDocument::fromBytes("<title>Saved</title><table><tr><td>caf\xE9</table>");
   EXPECT_EQ(document->readyState(), u"complete");

@@ -144,18 +144,37 @@ TEST(HtmlSerializer, RefusesOnlyPagesNestedTooDeeply) {
   }
 }
 
-TEST(DecodePageBytes, ChoosesUtf8OnlyWhenTheBytesSaySo) {
+// Byte-order mark first, then the header's charset, then a META charset in
+// the first 1024 bytes, else Windows-1252.
+TEST(DecodePageBytes, DecidesTheEncodingAsABrowserDoes) {
+  const std::string utf8Meta = "<meta charset=\"UTF-8\">";
+  const std::string latinMeta = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">";
   const struct {
+    const char* what;
     std::string bytes;
-    Text text;
+    std::string contentType;
+    std::string text;  // UTF-8
   } cases[] = {
-      {"caf\xE9 \x96", u"caf\u00E9 \u2013"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"caf\u00E9"},
-      {"<meta charset=\"UTF-8\">caf\xC3\xA9", u"<meta charset=\"UTF-8\">caf\u00E9"},
-      {"<META CONTENT=\"text/html; charset=utf-8\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=utf-8\">\u00E9"},
-      {"<META CONTENT=\"text/html; charset=windows-1252\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=windows-1252\">\u00C3\u00A9"},
+      {"none: Windows-1252", "caf\xE9 \x96", "", "caf\u00E9 \u2013"},
+      {"none, text/html without charset", "caf\xE9", "text/html", "caf\u00E9"},
+      {"header only", "\xC3\x89t\xC3\xA9", "text/html; charset=utf-8", "\u00C9t\u00E9"},
+      {"header quoted, upper case", "\xC3\x89", "text/html;Charset=\"UTF-8\"", "\u00C9"},
+      {"header latin1 means Windows-1252", "\x96", "text/html; charset=ISO-8859-1", "\u2013"},
+      {"header in another code page", "\xA3\xF3" "d\xBC", "text/html; charset=iso-8859-2", "\u0141\u00F3d\u017A"},
+      {"header beats meta", latinMeta + "\xC3\x89", "text/html; charset=utf-8", latinMeta + "\u00C9"},
+      {"unknown header charset passed over", utf8Meta + "\xC3\x89", "text/html; charset=x-nonesuch", utf8Meta + "\u00C9"},
+      {"meta only", utf8Meta + "caf\xC3\xA9", "", utf8Meta + "caf\u00E9"},
+      {"meta http-equiv", "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\xC3\xA9", "",
+       "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\u00E9"},
+      {"meta Windows-1252", latinMeta + "\xC3\xA9", "", latinMeta + "\u00C3\u00A9"},
+      {"meta in a comment passed over", "<!-- " + utf8Meta + " -->\xC9", "", "<!-- " + utf8Meta + " -->\u00C9"},
+      {"meta after 1024 bytes not read", std::string(1024, ' ') + utf8Meta + "\xC9", "",
+       std::string(1024, ' ') + utf8Meta + "\u00C9"},
+      {"BOM against header", "\xEF\xBB\xBF\xC3\x89", "text/html; charset=windows-1252", "\u00C9"},
+      {"UTF-16 BOM against header", std::string("\xFF\xFE\xC9\0t\0", 6), "text/html; charset=utf-8", "\u00C9t"},
+      {"bytes invalid in UTF-8", "a\xFF", "text/html; charset=utf-8", "a\uFFFD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(u8(decodePageBytes(c.bytes)), u8(c.text)) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(u8(decodePageBytes(c.bytes, c.contentType)), c.text) << c.what;
 }
 
 }  // namespace
