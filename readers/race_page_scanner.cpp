@@ -35,13 +35,6 @@ const TagRules& raceTagRules() {
 constexpr int kRunnerTable = 2;
 constexpr int kLastHeadingColumn = 11;
 
-// Text gathered for a cell split by a link end tag. It lives across scans:
-// only a text piece overwrites it.
-Text& linkText() {
-  static Text text;
-  return text;
-}
-
 // Counters cannot wrap, however many tags a page holds.
 void addOne(int& counter) {
   if (counter < INT_MAX) ++counter;
@@ -115,7 +108,7 @@ class RacePageScan {
     gather(piece);
     if (exactLinkEnd) {
       storeRaceField(store_, tableNo_, trimSpacesView(gathered()), columnNo_);
-      linkText().clear();
+      store_.linkText.clear();
       lastPiece_ = {};
       afterLink_ = false;
     } else {
@@ -135,15 +128,15 @@ class RacePageScan {
       return;
     }
     keepLinkText();
-    linkText().push_back(u' ');
-    linkText().append(piece);
+    store_.linkText.push_back(u' ');
+    store_.linkText.append(piece);
   }
 
-  TextView gathered() const { return lastPiece_.data() != nullptr ? lastPiece_ : TextView(linkText()); }
+  TextView gathered() const { return lastPiece_.data() != nullptr ? lastPiece_ : TextView(store_.linkText); }
 
   void keepLinkText() {
     if (lastPiece_.data() == nullptr) return;
-    linkText().assign(lastPiece_);
+    store_.linkText.assign(lastPiece_);
     lastPiece_ = {};
   }
 

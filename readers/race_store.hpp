@@ -34,6 +34,11 @@ struct RaceRecordStore {
   RaceHeader raceHeader;
   std::array<RunnerRecord, kLastRunnerSlot + 1> runners;
   int runnerIndex = 0;
+  // The race page scanner's text gathered for a cell split by a link end
+  // tag. It lives across scans into this store (only a text piece
+  // overwrites it), so scans into separate stores never share it and may
+  // run on separate threads.
+  Text linkText;
 };
 
 // The program's one store; scanners take the store they fill as a parameter.

@@ -31,6 +31,11 @@ std::string meetingSelectionAddress(std::string_view baseUrl);
 std::string datedSelectionAddress(std::string_view baseUrl, const DatePieces& date);
 std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText);
 
+// The address as it may be shown in a message: a password in it replaced
+// by "***" ("http://user:***@host/"). An address that cannot be read as one
+// loses everything between "://" and its last "@" instead.
+std::string addressForDisplay(const std::string& url);
+
 // base + "/cgi-bin/qmr/memdeliver.pl/", the link without its first
 // character, the race number, ".htm?qmr3": "m12" and "3" give .../123.htm?qmr3
 std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "service/addresses.hpp"
+
 namespace placewise {
 namespace {
 
@@ -42,16 +44,31 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const StopFlags*>(user)->raised() ? 1 : 0;
 }
 
-TransferError errorFor(CURLcode code, const Sink& sink, bool cancelled, const std::string& url) {
+// An http or https address answered with something else: curl refuses a
+// reply without an HTTP status line as an unsupported protocol, before any
+// response code is known, and reports a garbled one as a weird reply.
+bool answerIsNotHttp(CURLcode code, CURL* h, const std::string& url) {
+  if (code == CURLE_WEIRD_SERVER_REPLY) return true;
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  const std::string scheme = url.substr(0, url.find("://"));
+  return code == CURLE_UNSUPPORTED_PROTOCOL && status == 0 && (curl_strequal(scheme.c_str(), "http") ||
+                                                                 curl_strequal(scheme.c_str(), "https"));
+}
+
+// Messages name the address with any password in it hidden.
+TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled, const std::string& url) {
   using Kind = TransferError::Kind;
+  const std::string shown = addressForDisplay(url);
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return {Kind::TooLarge, "response larger than the size limit: " + url};
-  if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + url};
-  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + url};
+    return {Kind::TooLarge, "response larger than the size limit: " + shown};
+  if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + shown};
+  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + shown};
+  if (answerIsNotHttp(code, h, url)) return {Kind::Network, "the server's answer is not HTTP: " + shown};
   if (code == CURLE_UNSUPPORTED_PROTOCOL)
-    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + url};
-  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + url};
-  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + url};
+    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + shown};
+  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + shown};
+  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + shown};
 }
 
 }  // namespace
@@ -66,7 +83,7 @@ FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomi
   initCurlOnce();
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
-  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + url);
+  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + addressForDisplay(url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
@@ -87,11 +104,12 @@ FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomi
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Placewise/1.0");
   const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) throw errorFor(code, sink, stop.raised(), url);
+  if (code != CURLE_OK) throw errorFor(code, h, sink, stop.raised(), url);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400)
-    throw TransferError(TransferError::Kind::HttpStatus, "HTTP status " + std::to_string(status) + ": " + url, status);
+    throw TransferError(TransferError::Kind::HttpStatus,
+                        "HTTP status " + std::to_string(status) + ": " + addressForDisplay(url), status);
   const char* contentType = nullptr;
   curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
   return {std::move(sink.body), contentType ? contentType : ""};

@@ -2,6 +2,7 @@
 // working value is single precision, rounded where the engine stores it.
 #include "tips/tip_engine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -19,13 +20,6 @@ constexpr std::int16_t kWeightTermPercent = 100;
 constexpr std::int16_t kFormTermPercent = 100;
 constexpr std::int16_t kBarrierTermPercent = 100;
 
-struct RunnerFigures {
-  bool scratched = false;
-  float form = 0.0f;
-  float weight = 0.0f;
-  float barrier = 0.0f;
-};
-
 // Double to single precision; a value beyond the single range becomes an
 // infinity (converting it directly would be undefined), which no rating
 // survives.
@@ -41,40 +35,47 @@ float baseValue(char16_t c) {
   return 7.0f;
 }
 
-std::optional<std::vector<RunnerFigures>> figuresOf(std::span<const RunnerRow> rows) {
-  std::vector<RunnerFigures> figures;
+// Each runner's own figures; nothing when a form is too long to score.
+std::optional<std::vector<RunnerRating>> figuresOf(std::span<const RunnerRow> rows) {
+  std::vector<RunnerRating> figures;
   figures.reserve(rows.size());
   for (const RunnerRow& row : rows) {
     const std::optional<float> form = formFigure(row.form);
     if (!form) return std::nullopt;
-    figures.push_back({isScratched(row.rowText), *form, weightInKilograms(row.weight), barrierFigure(row.barrier)});
+    RunnerRating& f = figures.emplace_back();
+    f.scratched = isScratched(row.rowText);
+    f.formFigure = *form;
+    f.weightKg = weightInKilograms(row.weight);
+    f.barrierFigure = barrierFigure(row.barrier);
   }
   return figures;
 }
 
 // Heaviest weight from 0 and largest form figure from 1.0, scratched
 // runners included; an empty form (figure 0) then takes the largest.
-float heaviestWeightAndFillEmptyForms(std::vector<RunnerFigures>& figures) {
+void fieldValuesAndFillEmptyForms(std::vector<RunnerRating>& figures, RaceBreakdown& breakdown) {
   float heaviest = 0.0f;
   float largestForm = 1.0f;
-  for (const RunnerFigures& f : figures) {
-    if (f.weight > heaviest) heaviest = f.weight;
-    if (f.form > largestForm) largestForm = f.form;
+  for (const RunnerRating& f : figures) {
+    if (f.weightKg > heaviest) heaviest = f.weightKg;
+    if (f.formFigure > largestForm) largestForm = f.formFigure;
   }
-  for (RunnerFigures& f : figures)
-    if (f.form == 0.0f) f.form = largestForm;
-  return heaviest;
+  for (RunnerRating& f : figures)
+    if (f.formFigure == 0.0f) f.formFigure = largestForm;
+  breakdown.heaviestWeight = heaviest;
+  breakdown.largestFormFigure = largestForm;
 }
 
 // Each product rounded to single precision, the sum rounded once more.
-float ratingOf(const RunnerFigures& f, float heaviest) {
-  if (f.scratched) return kScratchedRating;
+void rate(RunnerRating& f, float heaviest) {
   const float w1 = static_cast<float>(kWeightTermPercent) / 100.0f;
   const float w2 = static_cast<float>(kFormTermPercent) / 100.0f;
   const float w3 = static_cast<float>(kBarrierTermPercent) / 100.0f;
-  const double sum = static_cast<double>(heaviest * w1) - static_cast<double>(f.weight * w1) +
-                     static_cast<double>(f.form * w2) + static_cast<double>(f.barrier * w3);
-  return single(sum);
+  const double weightTerm = static_cast<double>(heaviest * w1) - static_cast<double>(f.weightKg * w1);
+  f.weightTerm = single(weightTerm);
+  f.rating = f.scratched ? kScratchedRating
+                         : single(weightTerm + static_cast<double>(f.formFigure * w2) +
+                                  static_cast<double>(f.barrierFigure * w3));
 }
 
 // The ranking only orders values above -1; anything else has no order.
@@ -129,28 +130,65 @@ bool isScratched(TextView rowText) {
 }
 
 std::vector<TipRow> computeTips(std::span<const RunnerRow> rows) {
-  if (rows.size() < 3 || rows.size() > INT16_MAX) return {};
-  std::optional<std::vector<RunnerFigures>> figures = figuresOf(rows);
-  if (!figures) return {};
-  const float heaviest = heaviestWeightAndFillEmptyForms(*figures);
+  RaceBreakdown breakdown;
+  return computeTips(rows, breakdown);
+}
+
+std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& breakdown) {
+  breakdown = {};
+  if (rows.empty()) return {};
+  breakdown.outcome = TipOutcome::NoWinFigure;
+  if (rows.size() > INT16_MAX) return {};
+  std::optional<std::vector<RunnerRating>> figures = figuresOf(rows);
+  if (!figures) {
+    breakdown.outcome = TipOutcome::FormTooLong;
+    return {};
+  }
+  fieldValuesAndFillEmptyForms(*figures, breakdown);
   std::vector<float> ratings;
   ratings.reserve(figures->size());
-  for (const RunnerFigures& f : *figures) {
-    ratings.push_back(ratingOf(f, heaviest));
-    if (!rankable(ratings.back())) return {};
+  for (RunnerRating& f : *figures) {
+    rate(f, breakdown.heaviestWeight);
+    ratings.push_back(f.rating);
   }
+  breakdown.runners = std::move(*figures);
+  std::vector<RunnerRating>& runners = breakdown.runners;
+  if (!std::all_of(ratings.begin(), ratings.end(), rankable)) return {};
   const std::vector<std::int16_t> order = rankAscending(ratings);
+  for (std::size_t k = 0; k < order.size(); ++k) runners[order[k] - 1].place = static_cast<int>(k + 1);
+  if (rows.size() < 3) {
+    breakdown.outcome = TipOutcome::FewerThanThree;
+    return {};
+  }
   const std::optional<std::int16_t> divisor = winDivisor(ratings[order[2] - 1]);
   if (!divisor) return {};
   std::vector<TipRow> tips;
   for (std::int16_t k = 1; k <= 3; ++k) {
     const std::int16_t r = order[k - 1];
     const std::optional<long long> win = winPercent(ratings[r - 1], *divisor);
-    if (!win) return {};
+    if (!win) {
+      for (RunnerRating& runner : runners) runner.win.reset();
+      return {};
+    }
+    runners[r - 1].win = win;
     tips.push_back({u" " + number(k) + ordinalSuffix(k), u" " + number(r) + u".  " + namePart(rows[r - 1].horseName),
                     u" " + number(*win) + u"%"});
   }
+  breakdown.outcome = TipOutcome::Tipped;
+  breakdown.winDivisor = *divisor;
   return tips;
+}
+
+TextView ratingExplanation() {
+  return u"Every runner's rating is a sum of penalty points: the lower the rating, the better the runner. "
+         u"Form: each character of the form (five at most) scores its digit, 0 counting 10 and a letter or "
+         u"any other sign 7, plus half a point for each place after the first; the total is divided by 5, "
+         u"and a runner without form takes the field's highest form figure. Weight: the heaviest weight in "
+         u"the field minus the runner's own, in kilograms (a weight under 20 is read as stones, one over 100 "
+         u"as pounds). Barrier: the barrier number divided by 3. A scratched runner is rated 10000. The three "
+         u"lowest ratings are the tips. Win = 100 \u2212 rating \u00F7 (third tip's rating + 1) \u00D7 100, "
+         u"the divisor rounded to a whole number: a score relative to the third tip, not a chance of "
+         u"winning, so the three Win figures can add up to more than 100 %.";
 }
 
 }  // namespace placewise

@@ -35,11 +35,47 @@ float barrierFigure(TextView barrier);
 // The runner's row text contains "scr" in any letter case.
 bool isScratched(TextView rowText);
 
+// The figures behind one runner's rating, as the engine worked them out.
+struct RunnerRating {
+  bool scratched = false;
+  float formFigure = 0.0f;     // as rated: an empty form has taken the field's largest
+  float weightKg = 0.0f;
+  float weightTerm = 0.0f;     // the field's heaviest weight minus this runner's
+  float barrierFigure = 0.0f;
+  float rating = 0.0f;         // the sum of the three terms; 10000 when scratched
+  int place = 0;               // 1 for the lowest rating; 0 when the field has no order
+  std::optional<long long> win;  // the Win figure, for the three tips only
+};
+
+// How a tip computation ended.
+enum class TipOutcome {
+  Tipped,          // three tips
+  NoRunners,       // an empty runner list
+  FewerThanThree,  // rated and placed, but a tip needs three runners
+  FormTooLong,     // a form of more than five characters: nothing rated
+  NoWinFigure,     // the ratings give no order or no Win figure
+};
+
+// Everything a tip computation worked out besides the tip rows.
+struct RaceBreakdown {
+  TipOutcome outcome = TipOutcome::NoRunners;
+  std::vector<RunnerRating> runners;  // in list order; empty when nothing was rated
+  float heaviestWeight = 0.0f;
+  float largestFormFigure = 1.0f;
+  int winDivisor = 0;                 // 0 without tips
+};
+
 // The rows of the tips list for the runner list `rows` (in list order):
 // exactly three, or none when the list has fewer than three rows, a form
 // is longer than five characters, or the numbers cannot give a Win value
 // (a rating that is not a finite number above -1, or a Win divisor that
 // is 0 or does not fit a 16-bit signed integer).
 std::vector<TipRow> computeTips(std::span<const RunnerRow> rows);
+
+// The same rows, and in `breakdown` the figures they were made from.
+std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& breakdown);
+
+// How the ratings and the Win figure are made, in plain words.
+TextView ratingExplanation();
 
 }  // namespace placewise

@@ -4,27 +4,10 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "tips/table_cells.hpp"
+
 namespace placewise {
 namespace {
-
-// A tab or line break inside a text would split its row or column, so in
-// the tables each is written as a space; the JSON keeps every text exact.
-std::string tableCell(TextView text) {
-  std::string cell = toUtf8(text);
-  for (char& c : cell)
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  return cell;
-}
-
-void appendLine(std::string& out, std::initializer_list<TextView> cells) {
-  bool first = true;
-  for (TextView cell : cells) {
-    if (!first) out.push_back('\t');
-    out += tableCell(cell);
-    first = false;
-  }
-  out.push_back('\n');
-}
 
 template <typename Texts>
 std::string jsonArray(const Texts& texts) {
@@ -74,11 +57,11 @@ std::string jsonString(TextView text) {
 
 std::string raceTables(const RaceReport& report) {
   std::string out;
-  appendLine(out, {u"#.", u"Form", u"Horse Name", u"Jockey", u"Weight", u"Barrier"});
-  for (const RunnerRow& r : report.runners) appendLine(out, {r.rowText, r.form, r.horseName, r.jockey, r.weight, r.barrier});
+  appendTableLine(out, {u"#.", u"Form", u"Horse Name", u"Jockey", u"Weight", u"Barrier"});
+  for (const RunnerRow& r : report.runners) appendTableLine(out, {r.rowText, r.form, r.horseName, r.jockey, r.weight, r.barrier});
   out.push_back('\n');
-  appendLine(out, {u"Tip", u"Horse Name", u"Win"});
-  for (const TipRow& t : report.tips) appendLine(out, {t.tip, t.horseName, t.win});
+  appendTableLine(out, {u"Tip", u"Horse Name", u"Win"});
+  for (const TipRow& t : report.tips) appendTableLine(out, {t.tip, t.horseName, t.win});
   return out;
 }
 
@@ -92,14 +75,14 @@ std::string raceJson(const RaceReport& report) {
 
 std::string meetingsTables(const MeetingsReport& report) {
   std::string out;
-  appendLine(out, {u"Date", u"Selected"});
+  appendTableLine(out, {u"Date", u"Selected"});
   for (std::size_t i = 0; i < report.dates.size(); ++i)
-    appendLine(out, {report.dates[i], i + 1 == report.dates.size() ? u"selected" : u""});
+    appendTableLine(out, {report.dates[i], i + 1 == report.dates.size() ? u"selected" : u""});
   for (const MeetingReport& m : report.meetings) {
     out.push_back('\n');
-    appendLine(out, {u"Meeting", m.link, m.name, m.entry.value_or(Text())});
-    appendLine(out, {u"link", u"Race #.", u"Time", u"Track Name", u"Length"});
-    for (const RaceListRow& race : m.races) appendLine(out, {race[0], race[1], race[2], race[3], race[4]});
+    appendTableLine(out, {u"Meeting", m.link, m.name, m.entry.value_or(Text())});
+    appendTableLine(out, {u"link", u"Race #.", u"Time", u"Track Name", u"Length"});
+    for (const RaceListRow& race : m.races) appendTableLine(out, {race[0], race[1], race[2], race[3], race[4]});
   }
   return out;
 }

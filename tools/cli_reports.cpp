@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "readers/race_page_scanner.hpp"
 #include "readers/selection_scanner.hpp"
 
 namespace placewise {
@@ -26,20 +25,6 @@ MeetingReport meetingAt(const MeetingSelection& data, int m) {
 }
 
 }  // namespace
-
-RaceReport raceReport(Text pageText) {
-  auto store = std::make_unique<RaceRecordStore>();
-  try {
-    scanRacePage(pageText, *store);
-  } catch (const ScanFailure&) {
-    // The runners stored before the failure are still listed.
-  }
-  RaceReport report;
-  const int lastRunner = std::min(store->runnerIndex - 1, kLastRunnerSlot);
-  for (int r = 1; r <= lastRunner; ++r) report.runners.push_back(runnerRow(store->runners[r]));
-  report.tips = computeTips(report.runners);
-  return report;
-}
 
 MeetingsReport meetingsReport(Text pageText) {
   auto data = std::make_unique<MeetingSelection>();

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "readers/text.hpp"
-#include "tips/runner_rows.hpp"
-#include "tips/tip_engine.hpp"
+#include "tips/race_report.hpp"
 
 namespace placewise {
-
-struct RaceReport {
-  std::vector<RunnerRow> runners;
-  std::vector<TipRow> tips;
-};
 
 // One race list row: link, race number, time, track name, length.
 using RaceListRow = std::array<Text, 5>;
@@ -33,11 +27,8 @@ struct MeetingsReport {
   std::vector<MeetingReport> meetings;
 };
 
-// Scans a race form page on a fresh store; a scan that stops part-way
-// leaves what it stored, and that is what is reported.
-RaceReport raceReport(Text pageText);
-
-// Scans a meeting selection page on fresh tables, likewise.
+// Scans a meeting selection page on fresh tables; a scan that stops
+// part-way leaves what it stored, and that is what is reported.
 MeetingsReport meetingsReport(Text pageText);
 
 }  // namespace placewise

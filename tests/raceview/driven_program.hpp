@@ -42,10 +42,14 @@ class DrivenProgram {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLACEWISE_DRIVEN_BASE_URL", baseUrl);
     env.insert("XDG_RUNTIME_DIR", folder.lockDir.path());
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setWorkingDirectory(folder.appDir.path());
-    process_.start(folder.binary, {});
+    start(folder.binary, {}, env, folder.appDir.path());
+  }
+
+  // `program` with `arguments`, for a launcher such as setpriv ahead of the
+  // twin, in `env`.
+  DrivenProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                const QString& workingDirectory) {
+    start(program, arguments, env, workingDirectory);
   }
 
   ~DrivenProgram() {
@@ -97,6 +101,14 @@ class DrivenProgram {
   }
 
  private:
+  void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+             const QString& workingDirectory) {
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setWorkingDirectory(workingDirectory);
+    process_.start(program, arguments);
+  }
+
   QProcess process_;
 };
 

@@ -136,12 +136,14 @@ TEST(ScanRacePage, EdgesOfTheWalk) {
 
 // The text gathered for a link cell is not reset by a new scan: a link end
 // tag met before any other text joins the next piece to the last piece of
-// the scan before.
-TEST(ScanRacePage, TheGatheredLinkTextLivesAcrossScans) {
-  RaceRecordStore store;
+// the scan before into the same store. Another store does not see it.
+TEST(ScanRacePage, TheGatheredLinkTextLivesAcrossScansIntoTheSameStore) {
+  RaceRecordStore store, other;
   scan(ascii("<hr><table><td>Kept<p>"), store);
+  scan(ascii("<hr><table></A> tail<p>"), other);
   scan(ascii("<hr><table></A> tail<p>"), store);
   EXPECT_EQ(store.raceHeader.cell1, ascii("Kept  tail"));
+  EXPECT_EQ(other.raceHeader.cell1, ascii("tail"));
 }
 
 // A page with a header table and a runner table of `rows` runners named

@@ -55,5 +55,21 @@ TEST(Addresses, RaceFormPage) {
         << toUtf8(c.link);
 }
 
+TEST(Addresses, PasswordsAreHiddenWhereAddressesAreShown) {
+  struct Case {
+    const char* url;
+    const char* shown;
+  } cases[] = {
+      {"http://user:secret@127.0.0.1:9000/cgi-bin/qmr/access.pl?20061003",
+       "http://user:***@127.0.0.1:9000/cgi-bin/qmr/access.pl?20061003"},
+      {"https://u:p%40ss@example.net/a", "https://u:***@example.net/a"},
+      {"http://user@example.net/a", "http://user@example.net/a"},
+      {"http://127.0.0.1:9000/x", "http://127.0.0.1:9000/x"},
+      {"http://user:secret@exa mple.net/a", "http://***@exa mple.net/a"},
+      {"not an address", "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addressForDisplay(c.url), c.shown) << c.url;
+}
+
 }  // namespace
 }  // namespace placewise

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,39 +33,55 @@ class Cli : public ::testing::Test {
   fs::path dir_;
 };
 
+// The expected outputs were written by the tipper as it first shipped;
+// scripts rely on them, so the JSON must parse to the same value (keys,
+// shapes and every text) and the tables must stay byte for byte.
 TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
   struct Case {
-    const char* command;
+    std::vector<std::string> command;
     const char* page;
     const char* expected;
   } cases[] = {
-      {"race", "race.html", "race.json"},
-      {"race", "race_cut_short.html", "race_cut_short.json"},
-      {"race", "meetings.html", "race_not_a_race.json"},
-      {"meetings", "meetings.html", "meetings.json"},
-      {"meetings", "race.html", "meetings_not_a_selection.json"},
+      {{"race"}, "race.html", "race.json"},
+      {{"race"}, "race_cut_short.html", "race_cut_short.json"},
+      {{"race"}, "meetings.html", "race_not_a_race.json"},
+      {{"race"}, "race_controls.html", "race_controls.json"},
+      {{"race", "--document"}, "race.html", "race.json"},
+      {{"race", "--document"}, "race_utf8.html", "race_utf8_document.json"},
+      {{"meetings"}, "meetings.html", "meetings.json"},
+      {{"meetings"}, "race.html", "meetings_not_a_selection.json"},
   };
   for (const Case& c : cases) {
-    const CliOutcome outcome = run({"--json", c.command, fixture(c.page)});
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    args.push_back(fixture(c.page).string());
+    const CliOutcome outcome = run(args);
     EXPECT_EQ(outcome.status, 0) << c.page;
-    EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
+    EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(fileText(fixture(c.expected))))
+        << c.command[0] << " " << c.page << "\n" << outcome.out;
+    EXPECT_EQ(outcome.out.back(), '\n') << c.page;
     EXPECT_EQ(outcome.err, "") << c.page;
   }
 }
 
 TEST_F(Cli, PrintsTablesUnderTheListsColumnHeaders) {
   struct Case {
-    const char* command;
+    std::vector<std::string> command;
     const char* page;
     const char* expected;
   } cases[] = {
-      {"race", "race.html", "race.tsv"},
-      {"meetings", "meetings.html", "meetings.tsv"},
+      {{"race"}, "race.html", "race.tsv"},
+      {{"race"}, "race_controls.html", "race_controls.tsv"},
+      {{"race", "--document"}, "race.html", "race.tsv"},
+      {{"race", "--document"}, "race_utf8.html", "race_utf8_document.tsv"},
+      {{"meetings"}, "meetings.html", "meetings.tsv"},
   };
   for (const Case& c : cases) {
-    const CliOutcome outcome = run({c.command, fixture(c.page)});
+    std::vector<std::string> args = c.command;
+    args.push_back(fixture(c.page).string());
+    const CliOutcome outcome = run(args);
     EXPECT_EQ(outcome.status, 0) << c.page;
-    EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command << " " << c.page;
+    EXPECT_EQ(outcome.out, fileText(fixture(c.expected))) << c.command[0] << " " << c.page;
   }
 }
 
@@ -82,7 +99,7 @@ TEST_F(Cli, ListsTheRunnersStoredBeforeTheScanFailed) {
   std::ofstream(dir_ / "long.html", std::ios::binary) << page;
   const CliOutcome outcome = run({"race", "--json", (dir_ / "long.html").string()});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, expected);
+  EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(expected));
 }
 
 TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {

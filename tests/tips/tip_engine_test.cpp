@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,38 @@ TEST(TipEngine, WorkedExample) {
   EXPECT_EQ(computeTips(kWorkedExample), expected({{" 1st", " 2.  Bravo", " 51%"},
                                                    {" 2nd", " 1.  Alpha", " 32%"},
                                                    {" 3rd", " 3.  Charlie", " 13%"}}));
+}
+
+TEST(TipEngine, WorkedExampleBreakdown) {
+  struct Expected {
+    bool scratched;
+    float form, weight, weightTerm, barrier, rating;
+    int place;
+    std::optional<long long> win;
+  } rows[] = {
+      {false, 3.8f, 58.0f, 0.0f, 2.333f, 6.133f, 2, 32},      {false, 0.2f, 54.5f, 3.5f, 0.667f, 4.367f, 1, 51},
+      {false, 5.5f, 56.0f, 2.0f, 0.333f, 7.833f, 3, 13},      {true, 0.7f, 57.0f, 1.0f, 1.0f, 10000.0f, 5, {}},
+      {false, 5.5f, 57.15f, 0.85f, 1.667f, 8.017f, 4, {}},
+  };
+  RaceBreakdown breakdown;
+  EXPECT_EQ(computeTips(kWorkedExample, breakdown), computeTips(kWorkedExample));
+  EXPECT_EQ(breakdown.outcome, TipOutcome::Tipped);
+  EXPECT_FLOAT_EQ(breakdown.heaviestWeight, 58.0f);
+  EXPECT_FLOAT_EQ(breakdown.largestFormFigure, 5.5f);
+  EXPECT_EQ(breakdown.winDivisor, 9);
+  ASSERT_EQ(breakdown.runners.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r) {
+    const RunnerRating& got = breakdown.runners[r];
+    const Expected& want = rows[r];
+    EXPECT_EQ(got.scratched, want.scratched) << "row " << r + 1;
+    EXPECT_NEAR(got.formFigure, want.form, 0.001f) << "row " << r + 1;
+    EXPECT_NEAR(got.weightKg, want.weight, 0.001f) << "row " << r + 1;
+    EXPECT_NEAR(got.weightTerm, want.weightTerm, 0.001f) << "row " << r + 1;
+    EXPECT_NEAR(got.barrierFigure, want.barrier, 0.001f) << "row " << r + 1;
+    EXPECT_NEAR(got.rating, want.rating, 0.001f) << "row " << r + 1;
+    EXPECT_EQ(got.place, want.place) << "row " << r + 1;
+    EXPECT_EQ(got.win, want.win) << "row " << r + 1;
+  }
 }
 
 TEST(TipEngine, FormFigures) {
@@ -113,31 +146,48 @@ TEST(TipEngine, WinDivisorRoundsHalvesToEvenAndWinHalvesAwayFromZero) {
   }
 }
 
+// Why there are no tips, and how much of the breakdown was worked out.
 TEST(TipEngine, NoTips) {
   std::vector<RunnerRow> sixCharacterForm = kWorkedExample;
   sixCharacterForm[4].form = u"0x9x9x";
   struct Case {
     const char* what;
     std::vector<RunnerRow> rows;
+    TipOutcome outcome;
+    bool placed;
   } cases[] = {
-      {"empty list", {}},
-      {"one row", {row("1", "1", "A", "58", "1")}},
-      {"two rows", {row("1", "1", "A", "58", "1"), row("2", "1", "B", "58", "1")}},
-      {"a six-character form", sixCharacterForm},
+      {"empty list", {}, TipOutcome::NoRunners, false},
+      {"one row", {row("1", "1", "A", "58", "1")}, TipOutcome::FewerThanThree, true},
+      {"two rows", {row("1", "1", "A", "58", "1"), row("2", "1", "B", "58", "1")}, TipOutcome::FewerThanThree, true},
+      {"a six-character form", sixCharacterForm, TipOutcome::FormTooLong, false},
       // Form 0.5 and barrier 32766: 32767.5 rounds to 32768, beyond 16 bits.
       {"divisor overflow",
-       {row("1", "11", "A", "", ""), row("2", "11", "B", "", ""), row("3", "11", "C", "", "98298")}},
+       {row("1", "11", "A", "", ""), row("2", "11", "B", "", ""), row("3", "11", "C", "", "98298")},
+       TipOutcome::NoWinFigure, true},
       {"weight beyond single precision",
        {row("1", "1", "A", std::string(40, '9').c_str(), "1"), row("2", "1", "B", "58", "1"),
-        row("3", "1", "C", "58", "1")}},
+        row("3", "1", "C", "58", "1")},
+       TipOutcome::NoWinFigure, false},
       {"weight too large to be a number",
        {row("1", "1", "A", std::string(400, '9').c_str(), "1"), row("2", "1", "B", "58", "1"),
-        row("3", "1", "C", "58", "1")}},
-      {"rating at -2.8", {row("1", "1", "A", "58", "-9"), row("2", "1", "B", "58", "1"), row("3", "1", "C", "58", "1")}},
+        row("3", "1", "C", "58", "1")},
+       TipOutcome::NoWinFigure, false},
+      {"rating at -2.8", {row("1", "1", "A", "58", "-9"), row("2", "1", "B", "58", "1"), row("3", "1", "C", "58", "1")},
+       TipOutcome::NoWinFigure, false},
       {"divisor 0",
-       {row("1", "1", "A", "58", "-3"), row("2", "1", "B", "58", "-3"), row("3", "1", "C", "58", "-3")}},
+       {row("1", "1", "A", "58", "-3"), row("2", "1", "B", "58", "-3"), row("3", "1", "C", "58", "-3")},
+       TipOutcome::NoWinFigure, true},
   };
-  for (const Case& c : cases) EXPECT_TRUE(computeTips(c.rows).empty()) << c.what;
+  for (const Case& c : cases) {
+    RaceBreakdown breakdown;
+    EXPECT_TRUE(computeTips(c.rows, breakdown).empty()) << c.what;
+    EXPECT_EQ(breakdown.outcome, c.outcome) << c.what;
+    EXPECT_EQ(breakdown.runners.size(), c.outcome == TipOutcome::FormTooLong ? 0u : c.rows.size()) << c.what;
+    for (const RunnerRating& r : breakdown.runners) {
+      EXPECT_EQ(r.place > 0, c.placed) << c.what;
+      EXPECT_FALSE(r.win.has_value()) << c.what;
+    }
+  }
 }
 
 TEST(TipEngine, DivisorAtTheLargest16BitValueStillTips) {

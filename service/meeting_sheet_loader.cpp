@@ -1,0 +1,199 @@
+// Worker threads take the races in order from a shared counter; each loads
+// one page at a time through a document of its own. Cancel reaches the
+// documents being loaded through the list of them kept here.
+#include "service/meeting_sheet_loader.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "service/addresses.hpp"
+#include "service/document_text.hpp"
+#include "service/html_document.hpp"
+
+namespace placewise {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a waiting worker looks whether the load was cancelled, and how
+// long it then still waits for its document to end.
+constexpr auto kCancelCheck = 50ms;
+constexpr auto kCancelGrace = 5s;
+
+std::string duration(long ms) { return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"; }
+
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// The failure text without the address the transfer appends to it.
+std::string_view withoutAddress(std::string_view failure, const std::string& address) {
+  const std::string suffix = ": " + addressForDisplay(address);
+  if (failure.ends_with(suffix)) failure.remove_suffix(suffix.size());
+  return failure;
+}
+
+}  // namespace
+
+std::string loadFailureReason(const std::string& failure, const std::string& address, const TransferLimits& limits,
+                              std::chrono::milliseconds elapsed) {
+  const std::string_view text = withoutAddress(failure, address);
+  if (text.starts_with("timed out")) {
+    // Within the total limit, only the connection can have run out of time.
+    if (elapsed.count() + 1000 < limits.totalTimeoutMs) return "no connection within " + duration(limits.connectTimeoutMs);
+    return "no answer within " + duration(limits.totalTimeoutMs);
+  }
+  if (text.starts_with("HTTP status ")) return "service answered " + std::string(text.substr(12));
+  if (text.starts_with("response larger than")) return "page larger than " + sizeText(limits.maxBodyBytes);
+  if (text.starts_with("refused: only http and https"))
+    return "refused: the service redirected to an address that is not http or https";
+  if (text.starts_with("transfer cancelled") || text.starts_with("loading abandoned")) return "cancelled";
+  if (text.starts_with("Couldn't connect to server")) return "no connection to the service";
+  return std::string(text);
+}
+
+MeetingSheetLoader::MeetingSheetLoader(SheetLoadOptions options) : options_(std::move(options)) {}
+
+MeetingSheetLoader::~MeetingSheetLoader() {
+  cancel();
+  wait();
+}
+
+void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallbacks callbacks) {
+  if (!workers_.empty()) throw std::logic_error("a sheet loader starts once");
+  callbacks_ = std::move(callbacks);
+  for (RaceListing& listing : races) {
+    SheetRace& race = races_.emplace_back();
+    race.address = raceFormAddress(options_.serviceBaseUrl, listing.link, listing.raceNo);
+    race.listing = std::move(listing);
+  }
+  // At least one worker, so that `finished` always comes from a worker.
+  const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
+  running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
+  for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+}
+
+void MeetingSheetLoader::cancel() {
+  cancelled_ = true;
+  std::lock_guard lock(documentsMutex_);
+  for (HtmlDocument* document : documents_) document->cancel();
+}
+
+void MeetingSheetLoader::wait() {
+  for (std::thread& worker : workers_)
+    if (worker.joinable()) worker.join();
+}
+
+std::vector<SheetRace> MeetingSheetLoader::races() const {
+  std::lock_guard lock(racesMutex_);
+  return races_;
+}
+
+void MeetingSheetLoader::work() {
+  const HtmlDocument creator;
+  for (std::size_t i = next_++; i < races_.size() && !cancelled_; i = next_++) {
+    SheetRace race;
+    {
+      std::lock_guard lock(racesMutex_);
+      race = races_[i];
+    }
+    race.state = SheetRaceState::Loading;
+    update(i, race);
+    try {
+      race = load(i, creator);
+    } catch (const std::exception& e) {
+      // Out of memory or threads: the race failed, and says so.
+      race.state = SheetRaceState::Done;
+      race.report = {};
+      race.error = std::string("could not be loaded: ") + e.what();
+    }
+    update(i, std::move(race));
+  }
+  endWorker();
+}
+
+SheetRace MeetingSheetLoader::load(std::size_t index, const HtmlDocument& creator) {
+  SheetRace race;
+  {
+    std::lock_guard lock(racesMutex_);
+    race = races_[index];
+  }
+  const auto began = std::chrono::steady_clock::now();
+  const std::unique_ptr<HtmlDocument> document =
+      track(creator.createDocumentFromUrl(race.address, options_.limits));
+  const auto deadline = began + options_.documentTimeLimit;
+  bool complete = false;
+  while (!complete && !cancelled_ && std::chrono::steady_clock::now() < deadline)
+    complete = document->waitUntilComplete(kCancelCheck);
+  if (!complete) {
+    document->cancel();
+    complete = document->waitUntilComplete(kCancelGrace);
+  }
+  untrack(document.get());
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+  race.state = SheetRaceState::Done;
+  if (complete && !document->failed()) {
+    race.report = raceReport(savedDocumentText(*document));
+    race.error = noTipsReason(race.report);
+  } else if (cancelled_) {
+    race.state = SheetRaceState::Cancelled;
+    race.error = "cancelled";
+  } else if (!complete || std::chrono::steady_clock::now() >= deadline) {
+    race.error = "the page did not load within " + duration(static_cast<long>(options_.documentTimeLimit.count()));
+  } else {
+    race.error = loadFailureReason(document->failure(), race.address, options_.limits, elapsed);
+  }
+  return race;
+}
+
+std::unique_ptr<HtmlDocument> MeetingSheetLoader::track(std::unique_ptr<HtmlDocument> document) {
+  std::lock_guard lock(documentsMutex_);
+  // A cancel that came while the document was made has not reached it.
+  if (cancelled_) document->cancel();
+  documents_.push_back(document.get());
+  return document;
+}
+
+void MeetingSheetLoader::untrack(const HtmlDocument* document) {
+  std::lock_guard lock(documentsMutex_);
+  documents_.erase(std::find(documents_.begin(), documents_.end(), document));
+}
+
+// The callback lock is taken first, so callbacks see the done count rise
+// one by one in the order the races were done.
+void MeetingSheetLoader::update(std::size_t index, SheetRace race) {
+  std::lock_guard callbackLock(callbackMutex_);
+  std::size_t done = 0;
+  {
+    std::lock_guard lock(racesMutex_);
+    if (race.state == SheetRaceState::Done) ++done_;
+    done = done_;
+    races_[index] = race;
+  }
+  if (callbacks_.raceUpdated) callbacks_.raceUpdated(index, race, done, races_.size());
+}
+
+void MeetingSheetLoader::endWorker() {
+  std::lock_guard callbackLock(callbackMutex_);
+  {
+    std::lock_guard lock(racesMutex_);
+    if (--running_ > 0) return;
+    for (SheetRace& race : races_) {
+      if (race.state != SheetRaceState::Waiting) continue;
+      race.state = SheetRaceState::Cancelled;
+      race.error = "cancelled";
+    }
+  }
+  if (callbacks_.finished) callbacks_.finished(cancelled_);
+}
+
+std::vector<SheetRace> loadSheetRaces(std::vector<RaceListing> races, const SheetLoadOptions& options) {
+  MeetingSheetLoader loader(options);
+  loader.start(std::move(races));
+  loader.wait();
+  return loader.races();
+}
+
+}  // namespace placewise

@@ -1,0 +1,44 @@
+// Table cells: line structure kept, control characters made visible.
+#include "tips/table_cells.hpp"
+
+namespace placewise {
+namespace {
+
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+void appendEscape(std::string& out, char16_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out.push_back(kHex[(c >> 4) & 0xF]);
+  out.push_back(kHex[c & 0xF]);
+}
+
+}  // namespace
+
+std::string tableCell(TextView text) {
+  std::string cell;
+  cell.reserve(text.size());
+  std::size_t plainFrom = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!isControl(c)) continue;
+    cell += toUtf8(text.substr(plainFrom, i - plainFrom));
+    if (c == u'\t' || c == u'\r' || c == u'\n') cell.push_back(' ');
+    else appendEscape(cell, c);
+    plainFrom = i + 1;
+  }
+  cell += toUtf8(text.substr(plainFrom));
+  return cell;
+}
+
+void appendTableLine(std::string& out, std::initializer_list<TextView> cells) {
+  bool first = true;
+  for (TextView cell : cells) {
+    if (!first) out.push_back('\t');
+    out += tableCell(cell);
+    first = false;
+  }
+  out.push_back('\n');
+}
+
+}  // namespace placewise
