@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/drop_down_list.hpp"
 #include "readers/text.hpp"
@@ -139,9 +140,14 @@ class frmParser : public QWidget {
   void connectCancelKey();
 
   // Lets the window handle its events until `ended` answers true, with the
-  // progress bar as a busy indicator; throws TransferError (cancelled) when
-  // the transfer is cancelled or the program is ending.
-  void awaitTransfer(const std::function<bool()>& ended);
+  // progress bar as a busy indicator; `wakeWhenEnded` hands the wait's
+  // wake-up to the transfer, which calls it when it ends. The wait ends at
+  // `deadline` at the latest, which `ended` is to count as an end. Throws
+  // TransferError (cancelled) when the transfer is cancelled or the program
+  // is ending.
+  void awaitTransfer(const std::function<bool()>& ended,
+                     const std::function<void(std::function<void()>)>& wakeWhenEnded,
+                     std::optional<std::chrono::steady_clock::time_point> deadline = {});
   // Runs a step that loads `page` from `address`; on failure shows the
   // notice naming the page and the reason, and answers false.
   bool pageLoaded(const Text& page, const QString& address, const std::function<void()>& load);
@@ -150,6 +156,8 @@ class frmParser : public QWidget {
   std::unique_ptr<BackgroundFetch> trackFetch;
   bool transferCancelled = false;
   bool windowClosed = false;
+  // Wakes the wait for the transfer in progress, if any.
+  std::function<void()> wakeTransferWait;
   // How long the last wait for a transfer took.
   std::chrono::milliseconds lastTransferTime{0};
 

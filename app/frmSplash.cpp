@@ -224,9 +224,11 @@ void frmSplash::downloadIframe() {
 // main window, which the banner step loads in any case, is loaded while the
 // fetch runs, so a slow site costs the start no more than its own limits.
 Text frmSplash::fetchBanner() {
-  const BackgroundFetch fetch((siteBaseUrl + QStringLiteral("adsbase.html")).toStdString(), inetIframe.limits());
+  BackgroundFetch fetch((siteBaseUrl + QStringLiteral("adsbase.html")).toStdString(), inetIframe.limits());
   mainWindow();
-  if (!handleEventsUntil([&] { return fetch.ended(); }))
+  TransferWait wait;
+  fetch.whenEnded(wait.wakeUp());
+  if (!wait.run([&] { return fetch.ended(); }))
     throw TransferError(TransferError::Kind::Cancelled, "cancelled");
   return fromAnsi(fetch.body());
 }

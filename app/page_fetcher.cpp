@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "app/frmParser.hpp"
 #include "app/transfer_wait.hpp"
@@ -74,16 +75,26 @@ void frmParser::cancelTransfer() {
   transferCancelled = true;
   if (trackFetch) trackFetch->cancel();
   if (loadedDocument) loadedDocument->cancel();
+  if (wakeTransferWait) wakeTransferWait();
 }
 
-void frmParser::awaitTransfer(const std::function<bool()>& ended) {
+// The transfer wakes the wait when it ends, and so does a cancel (also the
+// one of a window closing), so the wait ends at once. The wake-up of a wait
+// this one runs inside is put back afterwards.
+void frmParser::awaitTransfer(const std::function<bool()>& ended,
+                              const std::function<void(std::function<void()>)>& wakeWhenEnded,
+                              std::optional<std::chrono::steady_clock::time_point> deadline) {
   transferCancelled = false;
   bool done = false;
   const auto started = std::chrono::steady_clock::now();
   {
     const BusyIndicator busy(pgBar);
+    TransferWait wait;
+    wakeWhenEnded(wait.wakeUp());
+    const std::function<void()> outerWake = std::exchange(wakeTransferWait, wait.wakeUp());
     // A window closed (and not shown again) starts no further transfer.
-    done = handleEventsUntil(ended, [this] { return transferCancelled || (windowClosed && !isVisible()); });
+    done = wait.run(ended, [this] { return transferCancelled || (windowClosed && !isVisible()); }, deadline);
+    wakeTransferWait = outerWake;
   }
   lastTransferTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   if (!done) {
@@ -118,7 +129,8 @@ void frmParser::downloadTRACK(const QString& mUrl, const QString& filename) {
   requireBareFileName(filename);
   if (trackFetch) trackFetch->cancel();
   trackFetch = std::make_unique<BackgroundFetch>(mUrl.toStdString(), inetTrack.limits());
-  awaitTransfer([this] { return trackFetch->ended(); });
+  awaitTransfer([this] { return trackFetch->ended(); },
+                [this](std::function<void()> wake) { trackFetch->whenEnded(std::move(wake)); });
   const Text page = fromAnsi(trackFetch->body());
   trackFetch.reset();
   if (!writeWholeFile(appFilePath(filename), toAnsi(joinNonEmptyLines(page))))
@@ -132,9 +144,9 @@ void frmParser::Parse(const QString& sFile) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(parseTimeLimitMs);
   creatingDocument = std::make_unique<HtmlDocument>();
   loadedDocument = creatingDocument->createDocumentFromUrl(sFile.toStdString(), inetTrack.limits());
-  awaitTransfer([&] {
-    return loadedDocument->readyState() == u"complete" || std::chrono::steady_clock::now() >= deadline;
-  });
+  awaitTransfer(
+      [&] { return loadedDocument->readyState() == u"complete" || std::chrono::steady_clock::now() >= deadline; },
+      [this](std::function<void()> wake) { loadedDocument->whenComplete(std::move(wake)); }, deadline);
   if (loadedDocument->readyState() != u"complete") {
     loadedDocument->cancel();
     throw DocumentError("timed out: " + addressForDisplay(sFile.toStdString()));

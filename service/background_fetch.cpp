@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "service/end_signal.hpp"
+
 namespace placewise {
 
 struct BackgroundFetch::State {
@@ -20,6 +22,7 @@ struct BackgroundFetch::State {
   bool ended = false;
   std::string body;
   std::exception_ptr failure;
+  EndSignal endSignal;
 };
 
 BackgroundFetch::BackgroundFetch(const std::string& url, const TransferLimits& limits)
@@ -32,10 +35,13 @@ BackgroundFetch::BackgroundFetch(const std::string& url, const TransferLimits& l
     } catch (...) {
       failure = std::current_exception();
     }
-    std::lock_guard lock(state->mutex);
-    state->body = std::move(body);
-    state->failure = failure;
-    state->ended = true;
+    {
+      std::lock_guard lock(state->mutex);
+      state->body = std::move(body);
+      state->failure = failure;
+      state->ended = true;
+    }
+    state->endSignal.end();
   }).detach();
 }
 
@@ -45,6 +51,8 @@ bool BackgroundFetch::ended() const {
   std::lock_guard lock(state_->mutex);
   return state_->ended;
 }
+
+void BackgroundFetch::whenEnded(std::function<void()> callback) { state_->endSignal.whenEnded(std::move(callback)); }
 
 void BackgroundFetch::cancel() {
   state_->abandoned = true;

@@ -1,8 +1,9 @@
 // A page fetch on a thread of its own, so that the caller's thread stays
-// free (a window keeps handling its events) and asks now and then whether
-// the fetch has ended.
+// free (a window keeps handling its events); the fetch tells the caller
+// when it has ended.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ class BackgroundFetch {
   BackgroundFetch& operator=(const BackgroundFetch&) = delete;
 
   bool ended() const;
+  // Calls `callback` once when the fetch has ended: from the fetch's
+  // thread, or at once on this one when it already has. It must not block.
+  void whenEnded(std::function<void()> callback);
   // Stops a fetch still running; it then ends as cancelled.
   void cancel();
   // The whole body of an ended fetch; throws the fetch's TransferError when

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "service/end_signal.hpp"
 #include "service/html_serializer.hpp"
 #include "service/page_worker.hpp"
 
@@ -25,6 +26,7 @@ struct HtmlDocument::State {
       complete = true;
     }
     completed.notify_all();
+    completeSignal.end();
   }
 
   InternetTransfer transfer;
@@ -32,6 +34,7 @@ struct HtmlDocument::State {
   std::atomic<bool> abandoned{false};
   mutable std::mutex mutex;
   mutable std::condition_variable completed;
+  EndSignal completeSignal;
   bool complete = false;
   std::string error;  // empty when the load succeeded
   ParsedPage page;
@@ -102,6 +105,10 @@ Text HtmlDocument::readyState() const {
 bool HtmlDocument::waitUntilComplete(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
   return state_->completed.wait_for(lock, timeout, [&] { return state_->complete; });
+}
+
+void HtmlDocument::whenComplete(std::function<void()> callback) {
+  state_->completeSignal.whenEnded(std::move(callback));
 }
 
 bool HtmlDocument::failed() const {

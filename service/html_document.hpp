@@ -1,11 +1,13 @@
 // The HTML document object behind Parse: a document made for an address
 // fetches it on a thread of its own and parses it in a worker process
-// (service/page_worker.hpp) while the caller keeps its own thread free, and
-// reports its ready state, title and outer HTML. Several documents may load
-// at once; each gets a worker of its own.
+// (service/page_worker.hpp) while the caller keeps its own thread free, tells
+// the caller when it is complete, and reports its ready state, title and
+// outer HTML. Several documents may load at once; each gets a worker of its
+// own.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,9 @@ class HtmlDocument {
   Text readyState() const;
   // Waits up to `timeout` for "complete"; true once it is.
   bool waitUntilComplete(std::chrono::milliseconds timeout) const;
+  // Calls `callback` once the document is complete: from its loading
+  // thread, or at once on this one when it already is. It must not block.
+  void whenComplete(std::function<void()> callback);
 
   // After "complete": whether the fetch or the parse failed, and what failed.
   bool failed() const;

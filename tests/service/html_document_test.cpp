@@ -3,8 +3,10 @@
 // loads of every kind end "complete" and failed, with what went wrong.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
@@ -137,6 +139,29 @@ TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
   const auto before = steady_clock::now();
   document.reset();
   EXPECT_LT(steady_clock::now() - before, 500ms);
+}
+
+// The completion callback comes once, after the document is complete (so
+// the waiter it wakes finds it so), from the loading thread; one given to a
+// complete document is called at once.
+TEST(HtmlDocument, TellsOnceWhenComplete) {
+  demo::DemoServer server;
+  auto document = slowDocument(server, 300ms);
+  std::atomic<int> calls{0};
+  std::atomic<bool> completeWhenCalled{false};
+  document->whenComplete([&] {
+    completeWhenCalled = document->readyState() == u"complete";
+    ++calls;
+  });
+  ASSERT_TRUE(document->waitUntilComplete(20s));
+  const auto deadline = steady_clock::now() + 10s;
+  while (calls == 0 && steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(completeWhenCalled);
+  bool calledAtOnce = false;
+  document->whenComplete([&] { calledAtOnce = true; });
+  EXPECT_TRUE(calledAtOnce);
+  EXPECT_EQ(calls, 1);
 }
 
 // A cancel that comes before the worker has begun its fetch still ends it:
