@@ -202,7 +202,6 @@ void frmSplash::downloadIframe() {
     if (isConnectedTo(siteBaseUrl)) {
       const QString copy = appFilePath(QStringLiteral("adsbase.html"));
       if (fileExists(copy)) removeOrThrow(copy);
-      inetIframe.Cancel();
       const Text body = fetchBanner();
       QCoreApplication::processEvents();
       startProgress(bannerCount(body.size()));

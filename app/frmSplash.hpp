@@ -41,6 +41,7 @@ class frmSplash : public QWidget {
   QPushButton* cmdOK = nullptr;
   QPushButton* cmdCancel = nullptr;
   QProgressBar* pgBar = nullptr;
+  // The banner transfer's limits; each fetch runs on an object of its own.
   InternetTransfer inetIframe;
 
   // Load step: the banner step with bannerLoading set around it.
