@@ -19,6 +19,7 @@
 #include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/layout.hpp"
+#include "app/picture_box.hpp"
 #include "app/program_end.hpp"
 #include "app/program_folders.hpp"
 #include "app/report_list.hpp"
@@ -98,7 +99,7 @@ void frmParser::createControls() {
   setWindowTitle(QStringLiteral("Orvane Placewise"));
   setWindowIcon(programIcon());
 
-  picHeading = named<QLabel>("picHeading", this);
+  picHeading = named<PictureBox>("picHeading", this);
   pgBar = named<QProgressBar>("pgBar", this);
   pgBar->setTextVisible(false);
   lstRaceName = reportList("lstRaceName", this);

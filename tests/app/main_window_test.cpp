@@ -113,6 +113,19 @@ class MainWindowTest : public QObject {
       QCOMPARE(heading.pixelColor(corner), w.palette().color(QPalette::Window));
   }
 
+  // The busy state disables the heading with every other control, and it
+  // keeps its look: a disabled picture is not greyed.
+  void headingKeepsItsLookWhenDisabled() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QImage enabled = w.picHeading->grab().toImage();
+    w.enterBusyState();
+    QVERIFY(!w.picHeading->isEnabled());
+    QCOMPARE(w.picHeading->grab().toImage(), enabled);
+    w.leaveBusyState();
+  }
+
   // A cell holding the non-breaking-space mark shows as an empty cell does,
   // while the list keeps the stored text for the tip engine.
   void nonBreakingSpaceMarkShowsBlank() {
