@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace placewise {
 
@@ -12,5 +13,10 @@ QString instanceLockPath();
 // The socket the running copy listens on for a second start, beside the
 // lock, so the copy that holds a lock is the one a second start asks.
 QString showRequestSocketPath();
+// The same for any working folder: beside its lock when that path fits in
+// a local socket address, else a short name made from the folder's path in
+// the folder `privateFolder` gives, one of the user's own, so each working
+// folder still has a socket of its own.
+QString showRequestSocketPath(const QString& folder, const std::function<QString()>& privateFolder);
 
 }  // namespace placewise

@@ -6,8 +6,10 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QtTest>
+#include <atomic>
 #include <thread>
 
+#include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app_test_support.hpp"
 
@@ -119,6 +121,30 @@ class SingleInstanceTest : public QObject {
       QCOMPARE(peer.readAll(), c.shown ? kShownAnswer : QByteArray());
       QCOMPARE(shows, c.shown || c.ending ? 1 : 0);
     }
+  }
+
+  // A working folder too deep for a socket beside its lock gets one under a
+  // short name of its own in the private folder, which a second start
+  // reaches; a folder of usual depth keeps it beside the lock.
+  void showRequestSocketOfADeepFolder() {
+    QTemporaryDir base, privateFolder;
+    const auto socketOf = [&](const QString& folder) {
+      return showRequestSocketPath(folder, [&] { return privateFolder.path(); });
+    };
+    const QString deep = base.filePath(QString(100, 'd'));
+    QCOMPARE(socketOf(base.path()), base.filePath("placewise.socket"));
+    const QString path = socketOf(deep);
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(privateFolder.path()).absoluteFilePath());
+    QCOMPARE(socketOf(deep + "/"), path);
+    QVERIFY(socketOf(deep + "e") != path);
+
+    ShowRequestServer server([] { return true; });
+    QVERIFY(server.listen(path));
+    std::atomic<int> shown{-1};
+    std::thread secondStart([&] { shown = askRunningCopyToShow(path, 5000) ? 1 : 0; });
+    QTRY_VERIFY_WITH_TIMEOUT(shown != -1, 10000);
+    secondStart.join();
+    QCOMPARE(shown.load(), 1);
   }
 
   // A copy holding the lock that does not answer may be ending: its lock
