@@ -1,0 +1,33 @@
+// Loads the network module from the folder the program itself lies in.
+#include "tools/cli_network.hpp"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace placewise {
+namespace {
+
+using Entry = const CliNetwork* (*)();
+
+const CliNetwork* loadModule() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("cannot find the program's folder: " + error.message());
+  const std::filesystem::path module = program.parent_path() / PLACEWISE_CLI_MODULE;
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) throw std::runtime_error(std::string("cannot load the network module: ") + ::dlerror());
+  const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "placewise_cli_network"));
+  if (!entry) throw std::runtime_error("the network module " + module.string() + " has no entry point");
+  return entry();
+}
+
+}  // namespace
+
+const CliNetwork& cliNetwork() {
+  static const CliNetwork* const network = loadModule();
+  return *network;
+}
+
+}  // namespace placewise
