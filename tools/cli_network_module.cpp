@@ -3,6 +3,7 @@
 // a PageText error or a race's reason; no exception leaves the module.
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "service/addresses.hpp"
 #include "service/document_text.hpp"
@@ -21,6 +22,8 @@ template <typename Read>
 PageText attempt(Read&& read) {
   try {
     return {read(), {}};
+  } catch (const std::bad_alloc&) {
+    return {{}, "out of memory"};
   } catch (const std::exception& e) {
     return {{}, e.what()};
   }
