@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth fonts-wine fonts-dejavu-core imagemagick
+  python3-lxml time
 )
 
 missing=()
