@@ -72,7 +72,13 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   // At least one worker, so that `finished` always comes from a worker.
   const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
   running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
-  for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+  try {
+    for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    cancel();
+    wait();
+    throw;
+  }
 }
 
 void MeetingSheetLoader::cancel() {
@@ -92,7 +98,6 @@ std::vector<SheetRace> MeetingSheetLoader::races() const {
 }
 
 void MeetingSheetLoader::work() {
-  const HtmlDocument creator;
   for (std::size_t i = next_++; i < races_.size() && !cancelled_; i = next_++) {
     SheetRace race;
     {
@@ -102,7 +107,7 @@ void MeetingSheetLoader::work() {
     race.state = SheetRaceState::Loading;
     update(i, race);
     try {
-      race = load(i, creator);
+      race = load(i);
     } catch (const std::exception& e) {
       // Out of memory or threads: the race failed, and says so.
       race.state = SheetRaceState::Done;
@@ -114,7 +119,7 @@ void MeetingSheetLoader::work() {
   endWorker();
 }
 
-SheetRace MeetingSheetLoader::load(std::size_t index, const HtmlDocument& creator) {
+SheetRace MeetingSheetLoader::load(std::size_t index) {
   SheetRace race;
   {
     std::lock_guard lock(racesMutex_);
@@ -122,7 +127,7 @@ SheetRace MeetingSheetLoader::load(std::size_t index, const HtmlDocument& creato
   }
   const auto began = std::chrono::steady_clock::now();
   const std::unique_ptr<HtmlDocument> document =
-      track(creator.createDocumentFromUrl(race.address, options_.limits));
+      track(HtmlDocument().createDocumentFromUrl(race.address, options_.limits));
   const auto deadline = began + options_.documentTimeLimit;
   bool complete = false;
   while (!complete && !cancelled_ && std::chrono::steady_clock::now() < deadline)
@@ -177,16 +182,19 @@ void MeetingSheetLoader::update(std::size_t index, SheetRace race) {
 
 void MeetingSheetLoader::endWorker() {
   std::lock_guard callbackLock(callbackMutex_);
+  bool anyCancelled = false;
   {
     std::lock_guard lock(racesMutex_);
     if (--running_ > 0) return;
     for (SheetRace& race : races_) {
-      if (race.state != SheetRaceState::Waiting) continue;
-      race.state = SheetRaceState::Cancelled;
-      race.error = "cancelled";
+      if (race.state == SheetRaceState::Waiting) {
+        race.state = SheetRaceState::Cancelled;
+        race.error = "cancelled";
+      }
+      anyCancelled = anyCancelled || race.state == SheetRaceState::Cancelled;
     }
   }
-  if (callbacks_.finished) callbacks_.finished(cancelled_);
+  if (callbacks_.finished) callbacks_.finished(anyCancelled);
 }
 
 std::vector<SheetRace> loadSheetRaces(std::vector<RaceListing> races, const SheetLoadOptions& options) {

@@ -179,7 +179,8 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   for (const MeetingReport& meeting : report.meetings)
     if (!command.meeting || meetingMatches(meeting, *command.meeting)) chosen.push_back(&meeting);
   if (command.meeting && chosen.empty()) {
-    sayFailure("no meeting " + *command.meeting + " on the page " + source);
+    const std::string shown = isWebAddress(source) ? cliNetwork().addressForDisplay(source) : source;
+    sayFailure("no meeting " + *command.meeting + " on the page " + shown);
     return 1;
   }
   const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
