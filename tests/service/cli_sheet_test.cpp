@@ -3,7 +3,6 @@
 // exit status 3 while the others are read, and the whole page as CSV.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -11,12 +10,11 @@
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
-#include "tests/support/cli_process.hpp"
+#include "tests/service/cli_service_test.hpp"
 
 namespace placewise {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono;
 using nlohmann::json;
 using testing::CliOutcome;
@@ -26,25 +24,15 @@ std::string isoDate(demo::Date date) {
   return compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2);
 }
 
-class CliSheet : public ::testing::Test {
+class CliSheet : public testing::CliServiceTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("placewise_cli_sheet_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    server_.start();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  CliOutcome run(const std::vector<std::string>& args) { return testing::runProgram(PLACEWISE_CLI, args, dir_); }
+  CliSheet() : CliServiceTest("placewise_cli_sheet") {}
 
   json runJson(const std::vector<std::string>& args) {
     const CliOutcome outcome = run(args);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return json::parse(outcome.out, nullptr, false);
   }
-
-  fs::path dir_;
-  demo::DemoServer server_;
 };
 
 TEST_F(CliSheet, EveryRaceIsWhatRaceGivesForItsPage) {
