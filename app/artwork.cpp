@@ -1,11 +1,16 @@
-// Painted artwork: a racing-green band with the program's name on the
-// background colour #ECE9D8, and a horseshoe icon.
+// Painted artwork: a racing-green band with the program's name, fading into
+// the window's background colour, and the horseshoe icon.
 #include "app/artwork.hpp"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
+#include <qdrawutil.h>
+
+// The resources live in a static library: they are registered on first use.
+static void initArtworkResources() { Q_INIT_RESOURCE(artwork); }
 
 namespace placewise {
 
@@ -22,9 +27,9 @@ void paintHorseshoe(QPainter& p, const QRectF& box) {
   p.drawArc(arc, -30 * 16, 240 * 16);
 }
 
-QPixmap blank(QSize size) {
+QPixmap blank(QSize size, const QColor& background) {
   QPixmap pixmap(size.expandedTo(QSize(1, 1)));
-  pixmap.fill(kArtworkBackground);
+  pixmap.fill(background);
   return pixmap;
 }
 
@@ -40,22 +45,22 @@ void paintTitle(QPainter& p, const QRectF& area, qreal pixelSize, const QString&
 
 }  // namespace
 
-QPixmap headingArtwork(QSize size) {
-  QPixmap pixmap = blank(size);
+QPixmap headingArtwork(QSize size, const QColor& background) {
+  QPixmap pixmap = blank(size, background);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal h = pixmap.height();
   QLinearGradient band(0, 0, pixmap.width(), 0);
   band.setColorAt(0, kGreen);
-  band.setColorAt(1, kArtworkBackground);
+  band.setColorAt(1, background);
   p.fillRect(QRectF(0, h * 0.12, pixmap.width(), h * 0.62), band);
   paintHorseshoe(p, QRectF(h * 0.15, h * 0.12, h * 0.62, h * 0.62));
   paintTitle(p, QRectF(h * 0.9, h * 0.12, pixmap.width(), h * 0.62), h * 0.34, QStringLiteral("Placewise"));
   return pixmap;
 }
 
-QPixmap disclaimerArtwork(QSize size) {
-  QPixmap pixmap = blank(size);
+QPixmap disclaimerArtwork(QSize size, const QPalette& palette) {
+  QPixmap pixmap = blank(size, palette.color(QPalette::Window));
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const qreal w = pixmap.width();
@@ -65,20 +70,26 @@ QPixmap disclaimerArtwork(QSize size) {
   p.drawLine(QPointF(0, h * 0.2), QPointF(w, h * 0.2));
   paintHorseshoe(p, QRectF(w * 0.62, h * 0.3, w * 0.3, w * 0.3));
   paintTitle(p, QRectF(w * 0.04, 0, w, h * 0.2), h * 0.08, QStringLiteral("Orvane Placewise"));
+  p.setRenderHint(QPainter::Antialiasing, false);
+  qDrawWinPanel(&p, pixmap.rect(), palette, false);
   return pixmap;
 }
 
+// The drawing the desktop entry shows too (placewise.svg), at the sizes
+// window frames and task bars ask for.
 QIcon programIcon() {
-  QPixmap pixmap(64, 64);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kGreen);
-  p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-  paintHorseshoe(p, QRectF(10, 8, 44, 48));
-  p.end();
-  return QIcon(pixmap);
+  initArtworkResources();
+  QSvgRenderer renderer(QStringLiteral(":/placewise.svg"));
+  QIcon icon;
+  for (const int size : {16, 32, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    renderer.render(&p);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace placewise

@@ -1,18 +1,21 @@
 // The program's own artwork, painted at the size it is shown: the heading
-// picture, the disclaimer background and the window icon.
+// picture, the disclaimer background and the window icon. The pictures are
+// painted on the window's own background colour, so they sit in the window
+// without patches of another colour.
 #pragma once
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QSize>
 
 namespace placewise {
 
-inline const QColor kArtworkBackground{0xEC, 0xE9, 0xD8};
-
-QPixmap headingArtwork(QSize size);
-QPixmap disclaimerArtwork(QSize size);
+QPixmap headingArtwork(QSize size, const QColor& background);
+// Framed by a thin raised edge, as a fixed dialog border is, in the
+// palette's light and dark shades.
+QPixmap disclaimerArtwork(QSize size, const QPalette& palette);
 QIcon programIcon();
 
 }  // namespace placewise

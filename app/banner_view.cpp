@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
@@ -51,8 +53,26 @@ BannerView::BannerView(QWidget* parent)
   s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
   s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+  showOnWindowBackground();
   setPage(page_);
   setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+// The banner page paints its body in a colour of its own, which would show
+// as a patch beside the window. The view paints it in the window's colour
+// instead, through a script of ours in a world of its own (the page's own
+// scripts stay off and cannot see it); the page file stays as written, and
+// the framed banner keeps its own colours.
+void BannerView::showOnWindowBackground() {
+  const QString colour = palette().color(QPalette::Window).name();
+  page_->setBackgroundColor(palette().color(QPalette::Window));
+  QWebEngineScript script;
+  script.setName(QStringLiteral("window background"));
+  script.setInjectionPoint(QWebEngineScript::DocumentReady);
+  script.setWorldId(QWebEngineScript::ApplicationWorld);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(QStringLiteral("if (document.body) document.body.style.backgroundColor = '%1';").arg(colour));
+  page_->scripts().insert(script);
 }
 
 // The page must go before its profile.

@@ -31,6 +31,8 @@ class BannerView : public QWebEngineView {
   int blockedRequests() const;
 
  private:
+  void showOnWindowBackground();
+
   QWebEngineProfile* profile_;
   BannerRequestGuard* guard_;
   QWebEnginePage* page_;

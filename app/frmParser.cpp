@@ -16,10 +16,12 @@
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
+#include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
-#include "placewise_config.hpp"
+#include "app/program_folders.hpp"
+#include "app/report_list.hpp"
 #include "service/html_document.hpp"
 
 namespace placewise {
@@ -47,18 +49,7 @@ Widget* named(const char* name, Args&&... args) {
   return widget;
 }
 
-QTreeWidget* reportList(const char* name, QWidget* parent) {
-  auto* list = named<QTreeWidget>(name, parent);
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  list->setUniformRowHeights(true);
-  list->setAllColumnsShowFocus(true);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->header()->setStretchLastSection(false);
-  list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  return list;
-}
+ReportList* reportList(const char* name, QWidget* parent) { return named<ReportList>(name, parent); }
 
 // Columns, report view, descending sort order (automatic sorting stays off),
 // no items.
@@ -83,11 +74,11 @@ void setTop(QWidget* w, float twips) { w->move(w->x(), layout::toPixels(twips));
 
 }  // namespace
 
-frmParser::frmParser(QWidget* parent)
+frmParser::frmParser(const Settings& settings, QWidget* parent)
     : QWidget(parent),
-      appFolder(QCoreApplication::applicationDirPath()),
-      serviceBaseUrl(QString::fromUtf8(config::kServiceBaseUrl)),
-      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)) {
+      appFolder(workingFolder()),
+      serviceBaseUrl(QString::fromStdString(settings.serviceBaseUrl)),
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)) {
   initCommonControls();
   createControls();
   placeControls();
@@ -149,7 +140,7 @@ void frmParser::placeControls() {
   }
   for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
     findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
-  picHeading->setPixmap(headingArtwork(picHeading->size()));
+  picHeading->setPixmap(headingArtwork(picHeading->size(), palette().color(QPalette::Window)));
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -171,7 +162,10 @@ void frmParser::connectSignals() {
   connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
   connect(cmbDateRaces, &DropDownList::selectionMade, this, [this] { cmbDateRaces_Click(); });
   connect(cmbTrackName, &DropDownList::selectionMade, this, [this] { cmbTrackName_Click(); });
-  connect(lstRaceName, &QTreeWidget::itemDoubleClicked, this, [this] { lstRaceName_DblClick(); });
+  auto* raceList = static_cast<ReportList*>(lstRaceName);
+  connect(raceList, &ReportList::doubleClickedAnywhere, this, [this] { lstRaceName_DblClick(); });
+  connect(raceList, &ReportList::rowEntered, this, [this] { lstRaceName_DblClick(); });
+  clickButtonsOnEnter(this);
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
   cmdWeb->installEventFilter(this);
   Frame1->installEventFilter(this);
@@ -234,16 +228,30 @@ void frmParser::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-// From the window's outer size: a small window only gets its two list
-// heights back; a large one widens the right column, then lengthens the
-// lists, letting pending events run before each of the two steps.
+// A small window gets its design layout back: the two list heights, the
+// right column's widths and the places of "Website" and "Exit", so a window
+// restored after maximising shows every control inside it again.
+void frmParser::restoreDesignColumn() {
+  const std::pair<QWidget*, float> widths[] = {
+      {cmdDownload, layout::designOf("cmdDownload").width}, {Frame3, layout::designOf("Frame3").width},
+      {Frame1, layout::designOf("Frame1").width},           {cmdExit, layout::designOf("cmdExit").width},
+      {lstResults, layout::designOf("lstResults").width},   {cmdWeb, layout::designOf("cmdWeb").width}};
+  for (const auto& [control, width] : widths) setWidth(control, width);
+  setTop(cmdWeb, layout::designOf("cmdWeb").top);
+  setTop(cmdExit, layout::designOf("cmdExit").top);
+  setHeight(lstRaces, layout::designOf("lstRaces").height);
+  setHeight(lstResults, layout::designOf("lstResults").height);
+}
+
+// From the window's outer size: a small window gets its design layout back;
+// a large one widens the right column, then lengthens the lists, letting
+// pending events run before each of the two steps.
 void frmParser::applyResizeRules() {
   const QSize outer = frameGeometry().size();
   const float width = layout::toTwips(outer.width());
   const float height = layout::toTwips(outer.height());
   if (layout::isSmallWindow(width, height)) {
-    setHeight(lstRaces, layout::designOf("lstRaces").height);
-    setHeight(lstResults, layout::designOf("lstResults").height);
+    restoreDesignColumn();
     return;
   }
   QCoreApplication::processEvents();

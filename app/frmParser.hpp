@@ -16,6 +16,7 @@
 
 #include "app/drop_down_list.hpp"
 #include "readers/text.hpp"
+#include "service/settings.hpp"
 #include "service/transfer.hpp"
 
 class QWebEngineView;
@@ -27,15 +28,17 @@ class HtmlDocument;
 class frmParser : public QWidget {
   Q_OBJECT
  public:
-  explicit frmParser(QWidget* parent = nullptr);
+  // The base URLs come from `settings`; the working folder is this run's.
+  explicit frmParser(const Settings& settings = builtInSettings(), QWidget* parent = nullptr);
   ~frmParser() override;
 
-  // Where the working files live: the folder the program runs from, or a
-  // folder a test chooses. Paths are the folder, a separator, the name.
+  // Where the working files live: the folder the program runs from, or the
+  // user's own folder when that one cannot be written (program_folders.hpp),
+  // or a folder a test chooses. Paths are the folder, a separator, the name.
   QString appFolder;
   QString appFilePath(const QString& name) const;
 
-  // The two base URLs, compiled in; tests point them at their own service.
+  // The two base URLs, from the settings; tests point them at their own service.
   QString serviceBaseUrl;  // scheme and host, no trailing slash
   QString siteBaseUrl;     // ends with a slash
 
@@ -112,6 +115,7 @@ class frmParser : public QWidget {
   void connectSignals();
   void loadStep();
   void applyResizeRules();
+  void restoreDesignColumn();
 
   // Parse's documents and what it saved last.
   std::unique_ptr<HtmlDocument> creatingDocument;

@@ -14,11 +14,12 @@
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
+#include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
-#include "placewise_config.hpp"
+#include "app/program_folders.hpp"
 
 namespace placewise {
 
@@ -94,10 +95,10 @@ std::int16_t bannerCount(std::size_t length) {
   return static_cast<std::int16_t>(length);
 }
 
-frmSplash::frmSplash(MainWindowLoader loadMainWindow, QWidget* parent)
+frmSplash::frmSplash(MainWindowLoader loadMainWindow, const Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
-      appFolder(QCoreApplication::applicationDirPath()),
-      siteBaseUrl(QString::fromUtf8(config::kSiteBaseUrl)),
+      appFolder(workingFolder()),
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)),
       loadMainWindow_(std::move(loadMainWindow)) {
   initCommonControls();
   createControls();
@@ -148,7 +149,7 @@ void frmSplash::placeControls() {
   for (const Place& p : kPlaces)
     findChild<QWidget*>(QString::fromLatin1(p.name))->setGeometry(layout::toPixels(p.rect));
   QPalette background = palette();
-  background.setBrush(QPalette::Window, disclaimerArtwork(size()));
+  background.setBrush(QPalette::Window, disclaimerArtwork(size(), palette()));
   setPalette(background);
   setAutoFillBackground(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -158,6 +159,7 @@ void frmSplash::placeControls() {
 void frmSplash::connectSignals() {
   connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  clickButtonsOnEnter(this);
 }
 
 QString frmSplash::appFilePath(const QString& name) const { return QDir(appFolder).filePath(name); }

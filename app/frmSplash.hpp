@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "readers/text.hpp"
+#include "service/settings.hpp"
 #include "service/transfer.hpp"
 
 namespace placewise {
@@ -25,7 +26,9 @@ class frmSplash : public QWidget {
 
   // Initialisation: common controls, controls, their layout. The window
   // stays hidden; the caller runs loadStep() and then shows it.
-  explicit frmSplash(MainWindowLoader loadMainWindow, QWidget* parent = nullptr);
+  // The site's base URL comes from `settings`; the working folder is this run's.
+  explicit frmSplash(MainWindowLoader loadMainWindow, const Settings& settings = builtInSettings(),
+                     QWidget* parent = nullptr);
 
   // Where the banner files live; the main window gets the same folder.
   QString appFolder;

@@ -139,6 +139,7 @@ void frmParser::lstRaceName_DblClick() {
   guarded([&] { lstRaceName->viewport()->update(); });
   guarded([&] { markSelectedRaces(*this); });
   guarded([&] { leaveBusyState(); });
+  guarded([&] { lstRaceName->setFocus(); });
 }
 
 }  // namespace placewise

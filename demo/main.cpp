@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  --data DIR           replay saved pages from DIR instead of generated ones:\n"
     "                       an address PATH is served from DIR/PATH, and a dated\n"
     "                       meeting page PATH?YYYYMMDD from DIR/PATH_YYYYMMDD\n"
+    "  --layout NAME        lay race form pages out as: served (default), indented,\n"
+    "                       indented-lf, tabs, lower, tag-lines, one-line\n"
     "  --fault NAME         misbehave for tests: delay, 500, cut, oversized,\n"
     "                       redirect-file, redirect-host, hold-open (default none)\n"
     "  --fault-delay-ms N   delay before answering (default 3000)\n"
@@ -79,6 +81,10 @@ ServerOptions parseOptions(const std::vector<std::string>& args) {
       std::error_code error;
       if (!std::filesystem::is_directory(value, error)) usageError("not a folder: " + value);
       options.dataDir = value;
+    } else if (option == "--layout") {
+      auto layout = placewise::demo::layoutFromName(value);
+      if (!layout) usageError("unknown layout: " + value);
+      options.layout = *layout;
     } else if (option == "--fault") {
       auto fault = placewise::demo::faultFromName(value);
       if (!fault) usageError("unknown fault: " + value);

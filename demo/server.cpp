@@ -33,6 +33,7 @@ constexpr std::size_t kMaxRequestBody = 64 * 1024;  // a control form is a few b
 struct Answer {
   int status = 404;
   std::string body;
+  std::string contentType = kHtmlType;
 };
 
 const std::pair<Fault, const char*> kFaultNames[] = {
@@ -74,7 +75,7 @@ Answer selectionAnswer(const std::string& query, Date today) {
 
 // "<code><race>.htm" with a six-digit code and a race number without a
 // leading zero, asked for with the query "qmr3".
-Answer raceAnswer(std::string_view page, const std::string& query, Date today) {
+Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   constexpr std::string_view kSuffix = ".htm";
   if (query != "qmr3" || page.size() <= 6 + kSuffix.size() || !page.ends_with(kSuffix)) return notFound();
   std::string_view code = page.substr(0, 6);
@@ -86,7 +87,7 @@ Answer raceAnswer(std::string_view page, const std::string& query, Date today) {
   const Meeting* meeting = findMeeting(day, code);
   const Race* race = meeting ? findRace(*meeting, std::stoi(std::string(raceText))) : nullptr;
   if (!race) return notFound();
-  return found(renderRacePage(day, *meeting, *race));
+  return found(relayPage(renderRacePage(day, *meeting, *race), layout));
 }
 
 std::optional<Answer> siteAnswer(const std::string& path) {
@@ -96,9 +97,10 @@ std::optional<Answer> siteAnswer(const std::string& path) {
   return std::nullopt;
 }
 
-Answer generatedAnswer(const std::string& path, const std::string& query, Date today) {
+Answer generatedAnswer(const std::string& path, const std::string& query, Date today, PageLayout layout) {
   if (path == kSelectionPath) return selectionAnswer(query, today);
-  if (path.starts_with(kRacePrefix)) return raceAnswer(std::string_view(path).substr(kRacePrefix.size()), query, today);
+  if (path.starts_with(kRacePrefix))
+    return raceAnswer(std::string_view(path).substr(kRacePrefix.size()), query, today, layout);
   if (auto site = siteAnswer(path)) return *site;
   return notFound();
 }
@@ -194,7 +196,7 @@ struct DemoServer::Impl {
   mutable std::mutex mutex;  // guards the members below
   FaultSettings fault;
   std::vector<RequestRecord> log;
-  std::map<std::string, std::string> pages;
+  std::map<std::string, Answer> pages;
   std::function<void(const RequestRecord&)> observer;
   std::size_t received = 0;
   bool stopping = false;
@@ -227,10 +229,10 @@ struct DemoServer::Impl {
     {
       std::lock_guard lock(mutex);
       auto page = pages.find(target);
-      if (page != pages.end()) return found(page->second);
+      if (page != pages.end()) return page->second;
     }
     if (options.dataDir) return replayAnswer(*options.dataDir, path, query);
-    return generatedAnswer(path, query, today);
+    return generatedAnswer(path, query, today, options.layout);
   }
 
   // Records the request once its answer is settled, before it is written,
@@ -258,7 +260,7 @@ struct DemoServer::Impl {
     response.status = answer.status;
     if (now.fault == Fault::CutBody) return sendPart(response, std::move(answer.body), 0ms);
     if (now.fault == Fault::HoldOpen) return sendPart(response, std::move(answer.body), now.holdOpen);
-    response.set_content(std::move(answer.body), kHtmlType);
+    response.set_content(std::move(answer.body), answer.contentType.c_str());
   }
 
   std::string redirectTarget(const FaultSettings& now, const std::string& target) const {
@@ -428,9 +430,9 @@ std::string DemoServer::baseUrl() const {
 
 std::string DemoServer::siteBaseUrl() const { return baseUrl() + "/site/"; }
 
-void DemoServer::setPage(const std::string& target, std::string bytes) {
+void DemoServer::setPage(const std::string& target, std::string bytes, std::string contentType) {
   std::lock_guard lock(impl_->mutex);
-  impl_->pages[target] = std::move(bytes);
+  impl_->pages[target] = Answer{200, std::move(bytes), std::move(contentType)};
 }
 
 void DemoServer::clearPages() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/generator.hpp"
+#include "demo/page_layout.hpp"
 
 namespace placewise::demo {
 
@@ -52,6 +53,9 @@ struct ServerOptions {
   std::optional<Date> today;                  // empty: the machine's local date
   std::optional<std::filesystem::path> dataDir;  // replay saved pages instead
   FaultSettings fault;
+  // How generated race form pages are laid out. The meeting selection page
+  // keeps its own layout: the program reads it as plain text lines.
+  PageLayout layout = PageLayout::Served;
   bool logToStderr = false;                   // one line per request
 };
 
@@ -87,7 +91,9 @@ class DemoServer {
   // as "/cgi-bin/qmr/access.pl?20261212") in place of the generated or
   // replayed page: for pages the generator never makes, say a race of two
   // runners built with renderRacePage. Fault switches still apply.
-  void setPage(const std::string& target, std::string bytes);
+  // `contentType` is the Content-Type header it is served with.
+  void setPage(const std::string& target, std::string bytes,
+               std::string contentType = "text/html; charset=windows-1252");
   void clearPages();
 
   void setFault(const FaultSettings& fault);

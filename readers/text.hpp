@@ -16,7 +16,9 @@ using TextView = std::u16string_view;
 // same value, so a file reads and writes back unchanged.
 Text fromAnsi(std::string_view bytes);
 
-// Characters outside Windows-1252 are written as '?'.
+// Characters outside Windows-1252 are written as the code page's best fit
+// (the same letter without its accent, the plain form of a full-width or
+// other-width sign), else as '?'. Best fit never gives < > & " or '.
 std::string toAnsi(TextView text);
 
 Text fromUtf8(std::string_view utf8);

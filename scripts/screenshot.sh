@@ -5,6 +5,8 @@
 # the first meeting and saves docs/disclaimer.png and docs/race-tips.png.
 # The program is driven through its test twin (tests/raceview), which is the
 # same program plus a hook that takes clicks as commands on standard input.
+# PLACEWISE_SCREENSHOT_LAYOUT picks how the service lays out its race pages
+# (see placewise-demo-service --help); the default is as generated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${PLACEWISE_BUILD_DIR:-build}
@@ -27,7 +29,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The service prints its base URL on standard output once it listens.
-"$build_dir/demo/placewise-demo-service" --port 0 --today 2026-03-14 >"$work/url" 2>/dev/null &
+"$build_dir/demo/placewise-demo-service" --port 0 --today 2026-03-14 \
+  --layout "${PLACEWISE_SCREENSHOT_LAYOUT:-served}" >"$work/url" 2>/dev/null &
 service_pid=$!
 for _ in $(seq 100); do [ -s "$work/url" ] && break; sleep 0.1; done
 base=$(head -n 1 "$work/url")

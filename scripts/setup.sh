@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev libgl-dev
-  libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev
+  qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
+  libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libicu-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth fonts-wine fonts-dejavu-core imagemagick
+  dpkg-dev file help2man desktop-file-utils appstream
   python3-lxml time
 )
 

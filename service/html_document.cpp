@@ -1,7 +1,7 @@
-// The document's shared state outlives the document object: the worker owns
-// a share, so dropping a document that is still loading never blocks the
-// caller (a parse cannot be interrupted); the worker finishes on its own and
-// its result is thrown away.
+// The document's shared state outlives the document object: the loading
+// thread owns a share, so dropping a document that is still loading never
+// blocks the caller. The page itself is parsed in a worker process, which
+// a cancel or a drop kills at once; the thread then ends on its own.
 #include "service/html_document.hpp"
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "service/html_serializer.hpp"
+#include "service/page_worker.hpp"
 
 namespace placewise {
 
@@ -27,6 +28,7 @@ struct HtmlDocument::State {
   }
 
   InternetTransfer transfer;
+  WorkerJob parse;
   std::atomic<bool> abandoned{false};
   mutable std::mutex mutex;
   mutable std::condition_variable completed;
@@ -37,12 +39,22 @@ struct HtmlDocument::State {
 
 namespace {
 
-ParsedPage parseBytes(std::string_view bytes) { return parseHtmlPage(toUtf8(decodePageBytes(bytes))); }
+// The empty document's page, parsed here: its input is no outside page.
+ParsedPage emptyPage() { return parseHtmlPage({}); }
+
+// Starts the warm worker ahead while the page is still being fetched; a
+// worker that cannot start fails the parse with its reason.
+void prepareWorker() {
+  try {
+    PageWorkers::shared().warmUp();
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace
 
 HtmlDocument::HtmlDocument() : HtmlDocument(std::make_shared<State>(TransferLimits{})) {
-  state_->finish(parseBytes({}), {});
+  state_->finish(emptyPage(), {});
 }
 
 HtmlDocument::HtmlDocument(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -52,6 +64,7 @@ HtmlDocument::~HtmlDocument() { cancel(); }
 void HtmlDocument::cancel() {
   state_->abandoned = true;
   state_->transfer.Cancel();
+  state_->parse.cancel();
 }
 
 std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
@@ -59,9 +72,10 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
   auto state = std::make_shared<State>(limits);
   std::thread([state, url] {
     try {
-      std::string bytes = state->transfer.fetchBytes(url, &state->abandoned);
+      prepareWorker();
+      const FetchedPage fetched = state->transfer.fetchPage(url, &state->abandoned);
       if (state->abandoned) throw DocumentError("loading abandoned: " + url);
-      state->finish(parseBytes(bytes), {});
+      state->finish(PageWorkers::shared().parse(fetched.body, fetched.contentType, state->parse), {});
     } catch (const std::exception& e) {
       state->finish({}, e.what());
     }
@@ -72,7 +86,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
 std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string_view bytes) {
   auto state = std::make_shared<State>(TransferLimits{});
   try {
-    state->finish(parseBytes(bytes), {});
+    state->finish(PageWorkers::shared().parse(bytes, {}, state->parse), {});
   } catch (const std::exception& e) {
     state->finish({}, e.what());
   }

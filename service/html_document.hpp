@@ -1,6 +1,8 @@
 // The HTML document object behind Parse: a document made for an address
-// fetches and parses it on a worker thread while the caller keeps its own
-// thread free, and reports its ready state, title and outer HTML.
+// fetches it on a thread of its own and parses it in a worker process
+// (service/page_worker.hpp) while the caller keeps its own thread free, and
+// reports its ready state, title and outer HTML. Several documents may load
+// at once; each gets a worker of its own.
 #pragma once
 
 #include <chrono>
@@ -30,10 +32,11 @@ class HtmlDocument {
   HtmlDocument& operator=(const HtmlDocument&) = delete;
 
   // A second document that fetches `url` (http or https, within `limits`)
-  // and parses it on a worker thread of its own.
+  // on a thread of its own and parses it in a worker process.
   std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url, const TransferLimits& limits) const;
 
-  // A document of a page already in hand (a saved file), parsed at once.
+  // A document of a page already in hand (a saved file), parsed at once in
+  // a worker process.
   static std::unique_ptr<HtmlDocument> fromBytes(std::string_view bytes);
 
   // "loading" until the fetch and parse have ended, then "complete",
@@ -51,7 +54,8 @@ class HtmlDocument {
   Text title() const;
   Text outerHTML() const;
 
-  // Stops the fetch of a load still running; the document then fails.
+  // Stops the fetch of a load still running and kills its worker; the
+  // document then fails.
   void cancel();
 
  private:

@@ -6,6 +6,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <memory>
 #include <stdexcept>
@@ -25,7 +26,7 @@ GumboOptions parserOptions() {
 }
 
 bool isHtml(const GumboNode* node) {
-  return (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+  return node != nullptr && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
          node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
@@ -45,15 +46,58 @@ bool holdsRawText(const GumboNode* node) {
                           GUMBO_TAG_NOFRAMES, GUMBO_TAG_PLAINTEXT});
 }
 
-// Parents whose white-space-only text carries no content on screen.
+// Parents whose white-space-only children never show: a table's parts and a
+// selection list hold no text of their own.
 bool dropsWhiteSpace(const GumboNode* node) {
   return isHtmlTag(node, {GUMBO_TAG_TABLE, GUMBO_TAG_THEAD, GUMBO_TAG_TBODY, GUMBO_TAG_TFOOT, GUMBO_TAG_TR,
                           GUMBO_TAG_SELECT});
 }
 
+// The block-level elements: the document's frame, the HTML 4 blocks (and
+// their newer kin), and the table elements. White space around them is
+// layout of the served text, not content.
+constexpr GumboTag kBlockTags[] = {
+    GUMBO_TAG_HTML,       GUMBO_TAG_HEAD,     GUMBO_TAG_BODY,     GUMBO_TAG_P,          GUMBO_TAG_DIV,
+    GUMBO_TAG_H1,         GUMBO_TAG_H2,       GUMBO_TAG_H3,       GUMBO_TAG_H4,         GUMBO_TAG_H5,
+    GUMBO_TAG_H6,         GUMBO_TAG_HR,       GUMBO_TAG_PRE,      GUMBO_TAG_LISTING,    GUMBO_TAG_XMP,
+    GUMBO_TAG_PLAINTEXT,  GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER, GUMBO_TAG_UL,         GUMBO_TAG_OL,
+    GUMBO_TAG_LI,         GUMBO_TAG_DIR,      GUMBO_TAG_MENU,     GUMBO_TAG_DL,         GUMBO_TAG_DT,
+    GUMBO_TAG_DD,         GUMBO_TAG_FORM,     GUMBO_TAG_FIELDSET, GUMBO_TAG_LEGEND,     GUMBO_TAG_ADDRESS,
+    GUMBO_TAG_NOSCRIPT,   GUMBO_TAG_ISINDEX,  GUMBO_TAG_FRAMESET, GUMBO_TAG_FRAME,      GUMBO_TAG_NOFRAMES,
+    GUMBO_TAG_ARTICLE,    GUMBO_TAG_ASIDE,    GUMBO_TAG_SECTION,  GUMBO_TAG_NAV,        GUMBO_TAG_HEADER,
+    GUMBO_TAG_FOOTER,     GUMBO_TAG_MAIN,     GUMBO_TAG_HGROUP,   GUMBO_TAG_FIGURE,     GUMBO_TAG_FIGCAPTION,
+    GUMBO_TAG_DETAILS,    GUMBO_TAG_SUMMARY,  GUMBO_TAG_TABLE,    GUMBO_TAG_CAPTION,    GUMBO_TAG_COLGROUP,
+    GUMBO_TAG_COL,        GUMBO_TAG_THEAD,    GUMBO_TAG_TBODY,    GUMBO_TAG_TFOOT,      GUMBO_TAG_TR,
+    GUMBO_TAG_TD,         GUMBO_TAG_TH};
+
+const std::array<bool, GUMBO_TAG_LAST + 1>& blockTagTable() {
+  static const auto table = [] {
+    std::array<bool, GUMBO_TAG_LAST + 1> t{};
+    for (GumboTag tag : kBlockTags) t[tag] = true;
+    return t;
+  }();
+  return table;
+}
+
+// Block-level: a tag of the list above, or any child of HEAD.
+bool isBlockLevel(const GumboNode* node) {
+  if (!isHtml(node)) return false;
+  return blockTagTable()[node->v.element.tag] || isHtmlTag(node->parent, {GUMBO_TAG_HEAD});
+}
+
+// Elements whose text is kept exactly as written, white space included.
+bool keepsWhiteSpace(const GumboNode* node) {
+  return isHtmlTag(node, {GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_TEXTAREA, GUMBO_TAG_XMP, GUMBO_TAG_PLAINTEXT});
+}
+
+// A parser drops the first line break after these start tags, so content
+// that begins with one needs a second written before it.
+bool dropsLeadingLineBreak(const GumboNode* node) {
+  return isHtmlTag(node, {GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_TEXTAREA});
+}
+
 bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-bool isWhiteSpaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), isAsciiSpace); }
 
 void appendUpper(std::string& out, std::string_view name) {
   for (char c : name) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
@@ -144,10 +188,36 @@ void appendEndTag(std::string& out, const GumboNode* node) {
   out.push_back('>');
 }
 
-void appendText(std::string& out, const GumboNode* text, const GumboNode* parent) {
+bool isWhiteSpaceNode(const GumboNode* node) { return node->type == GUMBO_NODE_WHITESPACE; }
+
+// The nearest sibling of `parent`'s child `index` in direction `step` that
+// is neither a comment nor white space only; null at either end.
+const GumboNode* visibleSibling(const GumboNode* parent, unsigned index, int step) {
+  const GumboVector& children = parent->v.element.children;
+  for (long i = static_cast<long>(index) + step; i >= 0 && i < static_cast<long>(children.length); i += step) {
+    const auto* sibling = static_cast<const GumboNode*>(children.data[i]);
+    if (sibling->type != GUMBO_NODE_COMMENT && !isWhiteSpaceNode(sibling)) return sibling;
+  }
+  return nullptr;
+}
+
+// White space only that the saved document leaves out: directly inside a
+// table part or selection list, between two block-level elements, or at
+// the start or end of a block-level element's content. Comments and other
+// white space beside it do not count as neighbours.
+bool isLayoutWhiteSpace(const GumboNode* text, const GumboNode* parent) {
+  if (!isWhiteSpaceNode(text)) return false;
+  if (dropsWhiteSpace(parent)) return true;
+  const GumboNode* before = visibleSibling(parent, text->index_within_parent, -1);
+  const GumboNode* after = visibleSibling(parent, text->index_within_parent, +1);
+  if ((before == nullptr || after == nullptr) && isBlockLevel(parent)) return true;
+  return before != nullptr && after != nullptr && isBlockLevel(before) && isBlockLevel(after);
+}
+
+void appendText(std::string& out, const GumboNode* text, const GumboNode* parent, bool keepWhiteSpace) {
   const std::string_view content = text->v.text.text;
   if (holdsRawText(parent)) appendRaw(out, content);
-  else if (!(dropsWhiteSpace(parent) && isWhiteSpaceOnly(content))) appendEscaped(out, content);
+  else if (keepWhiteSpace || !isLayoutWhiteSpace(text, parent)) appendEscaped(out, content);
 }
 
 void appendComment(std::string& out, const GumboNode* comment) {
@@ -156,11 +226,11 @@ void appendComment(std::string& out, const GumboNode* comment) {
   out += "-->";
 }
 
-void appendChild(std::string& out, const GumboNode* child, const GumboNode* parent) {
+void appendChild(std::string& out, const GumboNode* child, const GumboNode* parent, bool keepWhiteSpace) {
   switch (child->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
-    case GUMBO_NODE_CDATA: appendText(out, child, parent); break;
+    case GUMBO_NODE_CDATA: appendText(out, child, parent, keepWhiteSpace); break;
     case GUMBO_NODE_COMMENT: appendComment(out, child); break;
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE:
@@ -177,26 +247,41 @@ struct Frame {
   unsigned nextChild;
 };
 
+bool startsWithLineBreak(const GumboNode* element) {
+  const GumboVector& children = element->v.element.children;
+  if (children.length == 0) return false;
+  const auto* first = static_cast<const GumboNode*>(children.data[0]);
+  if (first->type != GUMBO_NODE_TEXT && first->type != GUMBO_NODE_WHITESPACE) return false;
+  const char c = first->v.text.text[0];
+  return c == '\n' || c == '\r';
+}
+
+// Writes `element`'s start tag and, unless it is void, opens it.
+void openElement(std::string& out, std::vector<Frame>& open, unsigned& keeping, const GumboNode* element) {
+  appendStartTag(out, element);
+  if (isVoid(element)) return;
+  if (dropsLeadingLineBreak(element) && startsWithLineBreak(element)) out += "\r\n";
+  if (keepsWhiteSpace(element)) ++keeping;
+  open.push_back({element, 0});
+}
+
 std::string outerHtmlOf(const GumboNode* root) {
   std::string out;
-  appendStartTag(out, root);
-  if (isVoid(root)) return out;
-  std::vector<Frame> open{{root, 0}};
+  std::vector<Frame> open;
+  unsigned keeping = 0;  // open elements that keep their white space
+  openElement(out, open, keeping, root);
   while (!open.empty()) {
     const GumboNode* parent = open.back().element;
     const GumboVector& children = parent->v.element.children;
     if (open.back().nextChild == children.length) {
       appendEndTag(out, parent);
+      if (keepsWhiteSpace(parent)) --keeping;
       open.pop_back();
       continue;
     }
     const auto* child = static_cast<const GumboNode*>(children.data[open.back().nextChild++]);
-    if (!isElement(child)) {
-      appendChild(out, child, parent);
-      continue;
-    }
-    appendStartTag(out, child);
-    if (!isVoid(child)) open.push_back({child, 0});
+    if (isElement(child)) openElement(out, open, keeping, child);
+    else appendChild(out, child, parent, keeping > 0);
   }
   return out;
 }
@@ -237,21 +322,6 @@ struct OutputDeleter {
   GumboOptions options;
   void operator()(GumboOutput* output) const { gumbo_destroy_output(&options, output); }
 };
-
-bool declaresUtf8(std::string_view head) {
-  std::string lower;
-  for (char c : head) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  for (std::size_t at = lower.find("charset"); at != std::string::npos; at = lower.find("charset", at + 1)) {
-    std::size_t i = at + 7;
-    while (i < lower.size() && isAsciiSpace(lower[i])) ++i;
-    if (i >= lower.size() || lower[i] != '=') continue;
-    ++i;
-    while (i < lower.size() && (isAsciiSpace(lower[i]) || lower[i] == '"' || lower[i] == '\'')) ++i;
-    const std::string_view label = std::string_view(lower).substr(i);
-    return label.starts_with("utf-8") || label.starts_with("utf8");
-  }
-  return false;
-}
 
 // The tree builder's time grows with the square of the nesting depth, so a
 // page of a few megabytes of unclosed DIVs would keep it busy for hours.
@@ -330,13 +400,6 @@ ParsedPage parseHtmlPage(std::string_view utf8Html) {
   page.outerHtml = fromUtf8(outerHtmlOf(output->root));
   if (const GumboNode* title = firstTitle(output->root)) page.title = fromUtf8(titleText(title));
   return page;
-}
-
-Text decodePageBytes(std::string_view bytes) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kUtf8Mark)) return fromUtf8(bytes.substr(kUtf8Mark.size()));
-  if (declaresUtf8(bytes.substr(0, 1024))) return fromUtf8(bytes);
-  return fromAnsi(bytes);
 }
 
 }  // namespace placewise

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "readers/text.hpp"
+#include "service/page_encoding.hpp"
 
 namespace placewise {
 
@@ -18,16 +19,14 @@ struct ParsedPage {
 // upper case, attributes kept (values quoted only where needed), void
 // elements without end tags, text escaped (& < > and U+00A0 as &nbsp;),
 // raw-text elements such as SCRIPT and STYLE as they stand, comments kept,
-// every line break inside text as CR LF, and white-space-only text directly
-// inside TABLE, THEAD, TBODY, TFOOT, TR or SELECT left out. The page
-// scanners count text pieces and remove only CR LF pairs, so they see the
-// same pieces whatever the served page's line ends and indentation were.
+// every line break inside text as CR LF. Text made only of white space is
+// left out where it is layout rather than content: directly inside a table
+// part or SELECT, between two block-level elements, and at the start or end
+// of a block-level element's content; PRE, LISTING, TEXTAREA, SCRIPT and
+// STYLE keep theirs. The page scanners count text pieces and remove only
+// CR LF pairs, so they see the same pieces whether the served page was
+// indented or written on one line.
 // Throws std::runtime_error when the parser gives no tree.
 ParsedPage parseHtmlPage(std::string_view utf8Html);
-
-// The served bytes as text: UTF-8 when they begin with its byte-order mark
-// or declare a UTF-8 charset near their start, otherwise Windows-1252 (the
-// program's code page and the web's default for unlabelled Western pages).
-Text decodePageBytes(std::string_view bytes);
 
 }  // namespace placewise

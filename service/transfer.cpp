@@ -76,10 +76,14 @@ TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled,
 void InternetTransfer::Cancel() { cancelled_ = true; }
 
 std::string InternetTransfer::fetchBytes(const std::string& url, const std::atomic<bool>* abandoned) {
+  return fetchPage(url, abandoned).body;
+}
+
+FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomic<bool>* abandoned) {
   initCurlOnce();
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
-  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + url);
+  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + addressForDisplay(url));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
@@ -106,7 +110,9 @@ std::string InternetTransfer::fetchBytes(const std::string& url, const std::atom
   if (status >= 400)
     throw TransferError(TransferError::Kind::HttpStatus,
                         "HTTP status " + std::to_string(status) + ": " + addressForDisplay(url), status);
-  return std::move(sink.body);
+  const char* contentType = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
+  return {std::move(sink.body), contentType ? contentType : ""};
 }
 
 }  // namespace placewise

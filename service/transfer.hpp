@@ -18,6 +18,13 @@ struct TransferLimits {
   long maxRedirects = 10;
 };
 
+// A fetched body with the Content-Type header it came with (empty when the
+// server sent none).
+struct FetchedPage {
+  std::string body;
+  std::string contentType;
+};
+
 class TransferError : public std::runtime_error {
  public:
   enum class Kind { BadAddress, Network, Timeout, HttpStatus, TooLarge, Cancelled };
@@ -44,6 +51,8 @@ class InternetTransfer {
   // given, is a flag of the caller's that ends the fetch once it is set,
   // even when it was set before the fetch began.
   std::string fetchBytes(const std::string& url, const std::atomic<bool>* abandoned = nullptr);
+  // The same, with the body's Content-Type header.
+  FetchedPage fetchPage(const std::string& url, const std::atomic<bool>* abandoned = nullptr);
 
   // Fetches the whole body as text, each byte read through the code page.
   Text OpenURL(const Text& url) { return fromAnsi(fetchBytes(toUtf8(url))); }

@@ -37,8 +37,9 @@ class CliNetwork {
   virtual std::string addressForDisplay(const std::string& url) const = 0;
 };
 
-// The module's one instance, loaded from beside the program on first use;
-// throws std::runtime_error when it cannot be loaded.
+// The module's one instance, loaded on first use from the installed
+// program's ../lib/placewise/ or from beside the program; throws
+// std::runtime_error when it cannot be loaded.
 const CliNetwork& cliNetwork();
 
 }  // namespace placewise

@@ -1,7 +1,11 @@
 // Page fetcher figures, printed and not asserted: Parse of race pages from
 // the stand-in service on loopback (fetch, parse, serialise, save to
 // test.html) in the real window, the document alone without the window, and
-// downloadTRACK of the meeting selection page; medians over many runs.
+// downloadTRACK of the meeting selection page; then what the page worker
+// process costs per race page (bytes in hand, no fetch): parsed by the warm
+// worker, by a worker started for the page alone (process start and end
+// included), and, for comparison, in the program's own process. Medians
+// over many runs.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
+#include "service/html_serializer.hpp"
+#include "service/page_worker.hpp"
 
 using namespace placewise;
 
@@ -75,5 +81,21 @@ int main(int argc, char** argv) {
   print("Parse of a race page (fetch, parse, serialise, save)", parse);
   print("document alone (fetch on its thread, parse, serialise)", document);
   print("downloadTRACK of the meeting selection page", download);
+
+  std::vector<std::string> pages;
+  for (const std::string& url : urls) pages.push_back(InternetTransfer().fetchBytes(url));
+  const auto timeParses = [&](const std::function<void(const std::string&)>& parseOne) {
+    std::vector<double> ms;
+    for (int run = 0; run < kRuns; ++run) ms.push_back(elapsedMs([&] { parseOne(pages[run % pages.size()]); }));
+    return ms;
+  };
+  const auto inWorker = [](const std::string& page) { (void)HtmlDocument::fromBytes(page)->outerHTML(); };
+  print("race page parsed by the warm worker", timeParses(inWorker));
+  WorkerSettings coldWorkers = PageWorkers::shared().settings();
+  coldWorkers.warmWorkers = 0;
+  PageWorkers::shared().configure(coldWorkers);
+  print("race page parsed by a worker of its own (start, parse, end)", timeParses(inWorker));
+  print("race page parsed in the program's own process (no worker)",
+        timeParses([](const std::string& page) { (void)parseHtmlPage(toUtf8(decodePageBytes(page))); }));
   return 0;
 }

@@ -212,6 +212,22 @@ class DisclaimerTest : public QObject {
     QCOMPARE(site->beaconHits.load(), hitsBefore);
   }
 
+  // Beside the framed banner the view shows the window's own background,
+  // not the banner page's body colour.
+  void bannerOnTheWindowBackground() {
+    SeamReset reset;
+    setConnectionProbe([] { return false; });
+    Start start(site->baseUrl());
+    auto* view = qobject_cast<BannerView*>(start.splash->mainWindow().WebBrowser1);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    start.splash->loadStep();
+    start.main->show();
+    QVERIFY(loaded.wait(15000));
+    const QColor window = start.main->palette().color(QPalette::Window);
+    const QPoint besideBanner(view->width() - 5, view->height() - 5);
+    QTRY_COMPARE(view->grab().toImage().pixelColor(besideBanner), window);
+  }
+
   void bannerFiles() {
     const QString folder = "/srv/placewise";
     const struct {
@@ -231,7 +247,13 @@ class DisclaimerTest : public QObject {
     for (const auto& c : cases) QVERIFY2(isBannerFile(c.url, folder) == c.allowed, qPrintable(c.url.toString()));
   }
 
+  void agreeShowsTheMainWindow_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("click") << false;
+    QTest::newRow("Enter on the focused button") << true;
+  }
   void agreeShowsTheMainWindow() {
+    QFETCH(bool, byEnter);
     SeamReset reset;
     setConnectionProbe([] { return false; });
     Start start(site->baseUrl());
@@ -241,7 +263,10 @@ class DisclaimerTest : public QObject {
     QTest::mouseClick(start.splash->cmdOK, Qt::LeftButton);
     QVERIFY(start.splash->isVisible());
     start.splash->bannerLoading = false;
-    QTest::mouseClick(start.splash->cmdOK, Qt::LeftButton);
+    if (byEnter)
+      QTest::keyClick(start.splash->cmdOK, Qt::Key_Return);
+    else
+      QTest::mouseClick(start.splash->cmdOK, Qt::LeftButton);
     QTRY_VERIFY(start.splash.isNull());
     QVERIFY(start.main->isVisible());
     QCOMPARE(start.loads, 1);
@@ -265,12 +290,13 @@ class DisclaimerTest : public QObject {
   }
 
   void disagreeEndsAtOnceWithoutCleanUp_data() {
-    QTest::addColumn<bool>("byCloseKey");
-    QTest::newRow("I Disagree") << false;
-    QTest::newRow("close request") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("I Disagree") << "click";
+    QTest::newRow("Enter on I Disagree") << "Enter";
+    QTest::newRow("close request") << "close";
   }
   void disagreeEndsAtOnceWithoutCleanUp() {
-    QFETCH(bool, byCloseKey);
+    QFETCH(QString, how);
     SeamReset reset;
     setConnectionProbe([] { return false; });
     int ends = 0;
@@ -278,8 +304,10 @@ class DisclaimerTest : public QObject {
     Start start(site->baseUrl());
     start.splash->loadStep();
     start.splash->show();
-    if (byCloseKey)
+    if (how == "close")
       start.splash->close();
+    else if (how == "Enter")
+      QTest::keyClick(start.splash->cmdCancel, Qt::Key_Enter, Qt::KeypadModifier);
     else
       QTest::mouseClick(start.splash->cmdCancel, Qt::LeftButton);
     QCOMPARE(ends, 1);

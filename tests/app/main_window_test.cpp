@@ -1,6 +1,7 @@
 // The main window: its first state, its race labels, the clean-up of the
 // working files, the website button and the resize rules.
 #include <QHeaderView>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app/frmParser.hpp"
@@ -104,17 +105,63 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // The heading's free area is the window's own background, not a patch.
+  void headingOnTheWindowBackground() {
+    frmParser w;
+    const QImage heading = w.picHeading->pixmap().toImage();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(heading.width() - 1, heading.height() - 1)})
+      QCOMPARE(heading.pixelColor(corner), w.palette().color(QPalette::Window));
+  }
+
+  // A cell holding the non-breaking-space mark shows as an empty cell does,
+  // while the list keeps the stored text for the tip engine.
+  void nonBreakingSpaceMarkShowsBlank() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* marked = new QTreeWidgetItem(w.lstRaces, QStringList{"1", "\\~", "NAME"});
+    auto* empty = new QTreeWidgetItem(w.lstRaces, QStringList{"1", "", "NAME"});
+    QCoreApplication::processEvents();
+    const auto cell = [&](QTreeWidgetItem* item) {
+      return w.lstRaces->viewport()->grab(w.lstRaces->visualItemRect(item)).toImage();
+    };
+    QCOMPARE(cell(marked), cell(empty));
+    QCOMPARE(marked->text(1), QString("\\~"));
+  }
+
+  // A cell too narrow for its text gives the whole text as a tooltip.
+  void cutCellTextAsTooltip() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const struct {
+      QString text;
+      QString tooltip;
+    } cases[] = {{"10 scratched", "10 scratched"}, {"1", ""}, {"\\~", ""}};
+    for (const auto& c : cases) {
+      w.lstRaces->clear();
+      auto* row = new QTreeWidgetItem(w.lstRaces, QStringList{c.text, "x"});
+      const QPoint at = w.lstRaces->visualItemRect(row).topLeft() + QPoint(5, 3);
+      QHelpEvent help(QEvent::ToolTip, at, w.lstRaces->viewport()->mapToGlobal(at));
+      QCoreApplication::sendEvent(w.lstRaces->viewport(), &help);
+      QTRY_COMPARE(QToolTip::text(), c.tooltip);
+    }
+  }
+
   void cleanUp_data() {
-    QTest::addColumn<bool>("byExit");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("filesPresent");
-    QTest::newRow("Exit, all four files") << true << true;
-    QTest::newRow("Exit, no files") << true << false;
-    QTest::newRow("close box, all four files") << false << true;
-    QTest::newRow("close box, no files") << false << false;
+    QTest::newRow("Exit, all four files") << "click Exit" << true;
+    QTest::newRow("Exit, no files") << "click Exit" << false;
+    QTest::newRow("Return on Exit") << "Return on Exit" << true;
+    QTest::newRow("keypad Enter on Exit") << "Enter on Exit" << true;
+    QTest::newRow("close box, all four files") << "close box" << true;
+    QTest::newRow("close box, no files") << "close box" << false;
   }
   void cleanUp() {
-    QFETCH(bool, byExit);
+    QFETCH(QString, how);
     QFETCH(bool, filesPresent);
+    const bool byExit = how != "close box";
     SeamReset reset;
     QTemporaryDir folder;
     int ends = 0;
@@ -125,8 +172,13 @@ class MainWindowTest : public QObject {
       for (const QString& name : kWorkingFiles) writeFile(folder.filePath(name), "x");
     writeFile(folder.filePath("keep.html"), "mine");
     w.show();
-    if (byExit)
+    w.cmdExit->setFocus();
+    if (how == "click Exit")
       QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    else if (how == "Return on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Return);
+    else if (how == "Enter on Exit")
+      QTest::keyClick(w.cmdExit, Qt::Key_Enter, Qt::KeypadModifier);
     else
       w.close();
     for (const QString& name : kWorkingFiles) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
@@ -200,7 +252,7 @@ class MainWindowTest : public QObject {
         {"wide but not tall", 15000, 9135, {3855, 1815, 2775, 1815, 7800, 8280}},
         {"large, T below 1815", 15000, 9600, {6045, 2922.5, 3085, 1815, 7800, 8280}},
         {"large, T at least 1815", 15000, 12000, {6045, 2922.5, 5485, 3735, 9715, 10190}},
-        {"restored after maximising", 12705, 8730, {6045, 2922.5, 2775, 1815, 9715, 10190}},
+        {"restored after maximising", 12705, 8730, {3855, 1815, 2775, 1815, 7800, 8280}},
     };
     for (const auto& s : steps) {
       resizeOuter(w, s.outerWidth, s.outerHeight);
@@ -216,6 +268,11 @@ class MainWindowTest : public QObject {
       verifyTwips(w.cmdWeb->x(), 8760, s.name);
       verifyTwips(w.lstRaceName->width(), 8655, s.name);
       verifyTwips(w.picHeading->width(), 12705, s.name);
+    }
+    // Back at the design size every control is at its design place again.
+    for (const layout::Placement& p : layout::kMainWindow) {
+      const QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
+      QCOMPARE(control->geometry(), layout::toPixels(p.rect));
     }
   }
 };

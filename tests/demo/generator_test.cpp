@@ -7,6 +7,7 @@
 #include <set>
 
 #include "demo/generator.hpp"
+#include "demo/page_layout.hpp"
 #include "demo_test_support.hpp"
 
 namespace placewise::demo {
@@ -154,6 +155,52 @@ TEST(Generator, MeetingCodesFindTheirDateOrNothing) {
   std::string code = generateDay(longAgo).meetings.front().code;
   EXPECT_EQ(meetingCodeDate(code, today), longAgo);
   for (const char* bad : {"", "12345", "1234567", "12a456", "-12345"}) EXPECT_FALSE(meetingCodeDate(bad, today)) << bad;
+}
+
+// The tags in upper case and the texts without the line breaks around them,
+// white space between tags left out: what no layout may change.
+std::vector<std::string> tagsAndTexts(const std::string& page) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at < page.size();) {
+    const bool tag = page[at] == '<';
+    std::size_t end = tag ? page.find('>', at) + 1 : page.find('<', at);
+    if (end == std::string::npos) end = page.size();
+    std::string piece = page.substr(at, end - at);
+    if (tag) std::transform(piece.begin(), piece.end(), piece.begin(), [](char c) { return std::toupper(c); });
+    while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.pop_back();
+    while (!piece.empty() && (piece.front() == '\n' || piece.front() == '\r')) piece.erase(0, 1);
+    if (piece.find_first_not_of(" \t") != std::string::npos) pieces.push_back(piece);
+    at = end;
+  }
+  return pieces;
+}
+
+TEST(PageLayouts, ChangeOnlyTheWhiteSpaceBetweenTagsAndTheCaseOfTags) {
+  const struct {
+    PageLayout layout;
+    std::string has;
+    std::string lacks;
+  } cases[] = {
+      {PageLayout::Served, "<HR>\r\n<TABLE", "\t"},
+      {PageLayout::Indented, "\r\n    <TABLE BORDER=\"0\" CELLPADDING=\"2\">\r\n      <TR>\r\n        <TD>", "\t"},
+      {PageLayout::IndentedLf, "\n    <TABLE BORDER=\"0\" CELLPADDING=\"2\">\n      <TR>\n        <TD>", "\r"},
+      {PageLayout::Tabs, "\r\n\t\t<TABLE BORDER=\"0\" CELLPADDING=\"2\">\r\n\t\t\t<TR>\r\n\t\t\t\t<TD>", "  <"},
+      {PageLayout::LowerCase, "\r\n    <table BORDER=\"0\" CELLPADDING=\"2\">\r\n      <tr>\r\n        <td>", "<TD>"},
+      {PageLayout::TagLines, "</A>\r\n (", "\t"},
+      {PageLayout::OneLine, "<HR><TABLE", "\n"},
+  };
+  const Date date{2026y / 3 / 14};
+  const RaceDay day = generateDay(date);
+  const Meeting& meeting = day.meetings.front();
+  const std::string served = renderRacePage(day, meeting, meeting.races.front());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(layoutName(c.layout));
+    const std::string page = relayPage(served, c.layout);
+    EXPECT_NE(page.find(c.has), std::string::npos) << page;
+    EXPECT_EQ(page.find(c.lacks), std::string::npos) << page;
+    EXPECT_EQ(tagsAndTexts(page), tagsAndTexts(served));
+    EXPECT_EQ(layoutFromName(layoutName(c.layout)), c.layout);
+  }
 }
 
 }  // namespace

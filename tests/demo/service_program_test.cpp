@@ -129,6 +129,7 @@ TEST(ServiceProgram, OptionsAreCheckedBeforeServing) {
       {{"--today", "2026-02-30"}, 2, "bad date"},
       {{"--data", "/nonexistent/placewise"}, 2, "not a folder"},
       {{"--fault", "sometimes"}, 2, "unknown fault"},
+      {{"--layout", "crooked"}, 2, "unknown layout"},
       {{"--verbose"}, 2, "unknown option"},
   };
   for (const Case& c : cases) {
@@ -149,6 +150,20 @@ TEST(ServiceProgram, FaultFlagsApplyFromTheStart) {
   EXPECT_THROW(testing::fetch(base + "/site/blank.html"), TransferError);
   EXPECT_EQ(testing::fetch(base + "/site/blank.html"), blankPage());
   ::kill(service.pid(), SIGINT);
+  EXPECT_EQ(service.exitStatus(), 0);
+}
+
+TEST(ServiceProgram, LayoutFlagAppliesToRacePagesOnly) {
+  ServiceProcess service({"--port", "0", "--today", "2026-12-12", "--layout", "tabs"});
+  std::string base = service.firstLine();
+  ASSERT_FALSE(base.empty());
+  const Date today{2026y / 12 / 12};
+  const RaceDay day = generateDay(today);
+  const Meeting& meeting = day.meetings.front();
+  EXPECT_EQ(testing::fetch(base + "/cgi-bin/qmr/memdeliver.pl/" + meeting.code + "1.htm?qmr3"),
+            relayPage(renderRacePage(day, meeting, meeting.races.front()), PageLayout::Tabs));
+  EXPECT_EQ(testing::fetch(base + "/cgi-bin/qmr/access.pl"), renderSelectionPage(day, today));
+  ::kill(service.pid(), SIGTERM);
   EXPECT_EQ(service.exitStatus(), 0);
 }
 

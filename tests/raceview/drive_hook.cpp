@@ -11,15 +11,18 @@
 // Commands: agree, download, race N (the Nth row of the race list),
 // rows LIST (one "row" line per row, texts tab-separated), label NAME,
 // idle (whether every control is enabled and the pointer is normal),
-// geometry WINDOW, settle MS, exit. Every command but exit ends with "ok"
-// or "error ...". "painted frmSplash" is printed when the disclaimer is
-// first drawn.
+// geometry WINDOW, settle MS, minimise (the main window, and another
+// window takes the activation), window (whether the main window is
+// minimised and active), exit. Every command but exit ends with "ok" or
+// "error ...". "painted frmSplash" is printed when the disclaimer is first
+// drawn.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTreeWidget>
+#include <QWidget>
 #include <QtTest>
 #include <cstdio>
 #include <unistd.h>
@@ -116,6 +119,8 @@ class Driver : public QObject {
     else if (command == "idle") printIdle();
     else if (command == "geometry") printGeometry(argument);
     else if (command == "settle") settle(argument.toInt());
+    else if (command == "minimise") minimise();
+    else if (command == "window") printWindowState();
     else if (command == "exit") click(control<QPushButton>("cmdExit"));
     else say("error unknown command: " + command);
   }
@@ -172,12 +177,32 @@ class Driver : public QObject {
     say("ok");
   }
 
+  void minimise() {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    window->showMinimized();
+    if (!other_) other_ = new QWidget;
+    other_->show();
+    other_->activateWindow();
+    QTest::qWait(100);
+    say("ok");
+  }
+
+  static void printWindowState() {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    say(QString("window %1 %2")
+            .arg(window->isMinimized() ? "minimised" : "normal", window->isActiveWindow() ? "active" : "inactive"));
+    say("ok");
+  }
+
   static void settle(int ms) {
     QTest::qWait(ms);
     say("ok");
   }
 
   QSocketNotifier input_;
+  QWidget* other_ = nullptr;  // lives until the process ends
   QByteArray pending_;
   bool splashPainted_ = false;
 };

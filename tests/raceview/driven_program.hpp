@@ -22,9 +22,15 @@ struct ProgramFolder {
   QTemporaryDir lockDir;
   QString binary;
 
+  // The program's page worker goes beside it, as in a folder of its own.
   explicit ProgramFolder(const QString& twin) : binary(QDir(appDir.path()).filePath("placewise")) {
-    QFile::copy(twin, binary);
-    QFile::setPermissions(binary, QFile::permissions(twin));
+    copyProgram(twin, binary);
+    copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER), path(QStringLiteral("placewise-page-worker")));
+  }
+
+  static void copyProgram(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFile::permissions(from));
   }
 
   QString path(const QString& name) const { return QDir(appDir.path()).filePath(name); }
@@ -36,10 +42,14 @@ class DrivenProgram {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PLACEWISE_DRIVEN_BASE_URL", baseUrl);
     env.insert("XDG_RUNTIME_DIR", folder.lockDir.path());
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.setWorkingDirectory(folder.appDir.path());
-    process_.start(folder.binary, {});
+    start(folder.binary, {}, env, folder.appDir.path());
+  }
+
+  // `program` with `arguments`, for a launcher such as setpriv ahead of the
+  // twin, in `env`.
+  DrivenProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                const QString& workingDirectory) {
+    start(program, arguments, env, workingDirectory);
   }
 
   ~DrivenProgram() {
@@ -91,6 +101,14 @@ class DrivenProgram {
   }
 
  private:
+  void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+             const QString& workingDirectory) {
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setWorkingDirectory(workingDirectory);
+    process_.start(program, arguments);
+  }
+
   QProcess process_;
 };
 

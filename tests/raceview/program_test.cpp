@@ -1,8 +1,10 @@
 // The whole program as a user meets it, in a child process against the
 // stand-in service: the disclaimer, "I Agree", the download, a double-click
-// on a race and its tips; a second copy ending at once; "Exit" removing the
-// working files.
+// on a race and its tips; a second copy ending at once and bringing the
+// first forward; "Exit" and the system's end signals removing the working
+// files.
 #include <QtTest>
+#include <csignal>
 
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
@@ -52,6 +54,56 @@ class ProgramTest : public QObject {
 
     program.process().write("exit\n");
     QVERIFY(program.process().waitForFinished(10'000));
+    QCOMPARE(program.process().exitCode(), 0);
+    for (const QString& file : kWorkingFiles) QVERIFY2(!QFile::exists(folder.path(file)), qPrintable(file));
+  }
+
+  // A second start while the first copy's main window is minimised behind
+  // another window: the second ends, the first is back and active.
+  void secondStartBringsTheFirstForward() {
+    demo::DemoServer server;
+    server.start({});
+    const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+    DrivenProgram first(folder, QString::fromStdString(server.baseUrl()));
+    QVERIFY(first.waitFor("painted frmSplash"));
+    QVERIFY(first.command("agree"));
+    QVERIFY(first.command("minimise"));
+    QCOMPARE(first.command("window"), QStringList{"window minimised inactive"});
+
+    DrivenProgram second(folder, QString::fromStdString(server.baseUrl()));
+    QVERIFY(second.process().waitForFinished(10'000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QCOMPARE(first.command("window"), QStringList{"window normal active"});
+  }
+
+  // Ended by the system, with the disclaimer up or after a race was viewed:
+  // the program ends normally and its working files are gone.
+  void endedByTheSystem_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("raceViewed");
+    QTest::newRow("SIGTERM after a race") << SIGTERM << true;
+    QTest::newRow("SIGHUP after a race") << SIGHUP << true;
+    QTest::newRow("SIGINT at the disclaimer") << SIGINT << false;
+  }
+  void endedByTheSystem() {
+    QFETCH(int, signal);
+    QFETCH(bool, raceViewed);
+    demo::DemoServer server;
+    server.start({});
+    const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+    DrivenProgram program(folder, QString::fromStdString(server.baseUrl()));
+    QVERIFY(program.waitFor("painted frmSplash"));
+    if (raceViewed) {
+      QVERIFY(program.command("agree"));
+      QVERIFY(program.command("download"));
+      QVERIFY(program.command("race 1"));
+      QVERIFY(QFile::exists(folder.path("test.html")));
+    }
+    QVERIFY(QFile::exists(folder.path("iFrame_page.html")));
+
+    ::kill(static_cast<pid_t>(program.process().processId()), signal);
+    QVERIFY(program.process().waitForFinished(10'000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
     for (const QString& file : kWorkingFiles) QVERIFY2(!QFile::exists(folder.path(file)), qPrintable(file));
   }

@@ -80,6 +80,25 @@ class RaceViewTest : public QObject {
     verifyIdle(s.window);
   }
 
+  // Race pages laid out as servers write them (indented, tabs, one tag a
+  // line, one line) list the same runners, tips and title.
+  void racePageInEveryLayout_data() {
+    QTest::addColumn<demo::PageLayout>("layout");
+    for (demo::PageLayout layout : demo::allLayouts())
+      if (layout != demo::PageLayout::Served) QTest::newRow(demo::layoutName(layout).c_str()) << layout;
+  }
+  void racePageInEveryLayout() {
+    QFETCH(demo::PageLayout, layout);
+    RaceViewSession s(kRaceDay, layout);
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QVERIFY(s.doubleClickRace(2));
+
+    verifyView(s.window, expectedView(meeting.races[2]));
+    QVERIFY(s.window.lblTitle->text().startsWith("Racecourse : " + s.pageTitle(meeting, meeting.races[2]) + "    -->"));
+    verifyIdle(s.window);
+  }
+
   // A second race of the same meeting, with fewer runners than the first:
   // both rows marked, only its own runners (none left over from the first).
   void secondRaceOfTheSameMeeting() {
@@ -113,6 +132,44 @@ class RaceViewTest : public QObject {
     QVERIFY(s.requested("/cgi-bin/qmr/memdeliver.pl/.htm?qmr3"));
     verifyViewedRows(s.window, {});
     verifyIdle(s.window);
+  }
+
+  // Every way of opening a race from the race list: a double-click on the
+  // empty part below the rows clears the selection and asks for the address
+  // without link or race number, as when no row is selected; Enter or Return
+  // opens the current row. The keyboard focus is on the race list after.
+  void keyboardAndMouseOnTheRaceList() {
+    RaceViewSession s;
+    QVERIFY(s.downloadMeetings());
+    const demo::Meeting& meeting = s.firstMeeting();
+    QTreeWidget* races = s.window.lstRaceName;
+    const QRect lastRow = races->visualItemRect(races->topLevelItem(races->topLevelItemCount() - 1));
+    const QPoint belowRows(lastRow.left() + 10, lastRow.bottom() + 10);
+    QVERIFY(races->viewport()->rect().contains(belowRows));
+    const struct {
+      const char* name;
+      std::function<void()> act;
+      int openedRow;  // -1: none
+    } cases[] = {
+        {"double-click below the rows", [&] { doubleClickAt(races, belowRows); }, -1},
+        {"Enter on the current row", [&] { QTest::keyClick(races, Qt::Key_Enter, Qt::KeypadModifier); }, 3},
+        {"Return on the current row", [&] { QTest::keyClick(races, Qt::Key_Return); }, 1},
+    };
+    for (const auto& c : cases) {
+      races->setCurrentItem(races->topLevelItem(c.openedRow < 0 ? 2 : c.openedRow));
+      races->setFocus();
+      s.server.clearRequestLog();
+      c.act();
+      if (c.openedRow < 0) {
+        QVERIFY2(s.requested("/cgi-bin/qmr/memdeliver.pl/.htm?qmr3"), c.name);
+        QVERIFY2(races->selectedItems().isEmpty(), c.name);
+        QCOMPARE(s.window.lstRaces->topLevelItemCount(), 0);
+      } else {
+        verifyView(s.window, expectedView(meeting.races[c.openedRow]));
+      }
+      QVERIFY2(QApplication::focusWidget() == races, c.name);
+      verifyIdle(s.window);
+    }
   }
 
   // A race page that fails to load: the lists show what the old test.html

@@ -77,13 +77,18 @@ inline void verifyIdle(const frmParser& window) {
   QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
 }
 
-// A double-click on an item as the windowing system delivers it: press,
-// release, press, release, from which the toolkit makes the double-click.
+// A double-click at a point of a list's rows area as the windowing system
+// delivers it: press, release, press, release, from which the toolkit makes
+// the double-click.
+inline void doubleClickAt(QTreeWidget* list, QPoint inViewport) {
+  QWidget* viewport = list->viewport();
+  QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {},
+                     viewport->mapTo(viewport->window(), inViewport));
+}
+
 inline void doubleClickItem(QTreeWidget* list, QTreeWidgetItem* item) {
   list->scrollToItem(item);
-  QWidget* viewport = list->viewport();
-  const QPoint centre = viewport->mapTo(viewport->window(), list->visualItemRect(item).center());
-  QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {}, centre);
+  doubleClickAt(list, list->visualItemRect(item).center());
 }
 
 // The first date from kRaceDay on whose first meeting a race is named
@@ -105,9 +110,10 @@ struct RaceViewSession {
   demo::RaceDay day;
   frmParser window;
 
-  explicit RaceViewSession(demo::Date today = kRaceDay) {
+  explicit RaceViewSession(demo::Date today = kRaceDay, demo::PageLayout layout = demo::PageLayout::Served) {
     demo::ServerOptions options;
     options.today = today;
+    options.layout = layout;
     server.start(options);
     day = demo::generateDay(server.today());
     window.appFolder = appDir.path();

@@ -11,6 +11,8 @@
 #include "readers/race_page_scanner.hpp"
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
+#include "tips/runner_rows.hpp"
+#include "tips/tip_engine.hpp"
 
 namespace placewise {
 namespace {
@@ -27,11 +29,14 @@ std::unique_ptr<HtmlDocument> load(const std::string& url, TransferLimits limits
 }
 
 // What the race view reads back: the saved outer HTML plus CR LF, through
-// the code page.
+// the code page. A scan that fails keeps what it stored, as in the window.
 std::unique_ptr<RaceRecordStore> scanSaved(const HtmlDocument& document) {
   auto store = std::make_unique<RaceRecordStore>();
   Text page = fromAnsi(toAnsi(document.outerHTML() + u"\r\n"));
-  scanRacePage(page, *store);
+  try {
+    scanRacePage(page, *store);
+  } catch (const ScanFailure&) {
+  }
   return store;
 }
 
@@ -65,6 +70,49 @@ TEST(HtmlDocument, EveryGeneratedRacePageScansToItsRunners) {
         ASSERT_FALSE(document->failed()) << document->failure();
         EXPECT_EQ(document->readyState(), u"complete");
         expectRunners(*scanSaved(*document), race);
+      }
+    }
+  }
+}
+
+std::vector<TipRow> tipsOf(const RaceRecordStore& store) {
+  std::vector<RunnerRow> rows;
+  for (int r = 1; r < store.runnerIndex && r <= kLastRunnerSlot; ++r) rows.push_back(runnerRow(store.runners[r]));
+  return computeTips(rows);
+}
+
+std::vector<TipRow> expectedTips(const demo::Race& race) {
+  std::vector<RunnerRow> rows;
+  for (const demo::Runner& runner : race.runners) {
+    const std::array<Text, 9> f = demo::scannedRunnerFields(runner);
+    rows.push_back(runnerRow(RunnerRecord{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]}));
+  }
+  return computeTips(rows);
+}
+
+// However a server lays the page out (indentation, line ends, tag case,
+// one tag a line, one line), the document reads the race as served.
+TEST(HtmlDocument, EveryLayoutOfARacePageReadsAsServed) {
+  const demo::Date days[] = {demo::Date{year{2026}, month{3}, day{14}}, demo::Date{year{2025}, month{12}, day{31}},
+                             demo::Date{year{2028}, month{2}, day{29}}};
+  for (demo::PageLayout layout : demo::allLayouts()) {
+    for (const demo::Date& date : days) {
+      demo::DemoServer server;
+      demo::ServerOptions options;
+      options.today = date;
+      options.layout = layout;
+      server.start(options);
+      for (const demo::Meeting& meeting : demo::generateDay(date).meetings) {
+        for (const demo::Race& race : meeting.races) {
+          const std::string url = raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race.number)));
+          SCOPED_TRACE(demo::layoutName(layout) + " " + url);
+          auto document = load(url);
+          ASSERT_FALSE(document->failed()) << document->failure();
+          const auto store = scanSaved(*document);
+          expectRunners(*store, race);
+          EXPECT_EQ(tipsOf(*store), expectedTips(race));
+          EXPECT_EQ(u8(document->title()), u8(meeting.name + u" Race " + ascii(std::to_string(race.number)) + u" - " + race.raceName));
+        }
       }
     }
   }
@@ -137,6 +185,20 @@ TEST(HtmlDocument, FailedLoadsCompleteAsFailures) {
   server.stop();
   auto down = load(url, limits);
   EXPECT_TRUE(down->failed());
+}
+
+// A UTF-8 page whose charset only the HTTP header names reads as UTF-8;
+// what the code page cannot hold is saved as its best fit.
+TEST(HtmlDocument, ReadsTheCharsetOfTheContentTypeHeader) {
+  demo::DemoServer server;
+  server.start();
+  server.setPage("/utf8.html", "<title>\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA</title><p>\xE4\xB8\xAD",
+                 "text/html; charset=UTF-8");
+  auto document = load(server.baseUrl() + "/utf8.html");
+  ASSERT_FALSE(document->failed()) << document->failure();
+  EXPECT_EQ(u8(document->title()), "\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA");
+  EXPECT_EQ(toAnsi(document->outerHTML()),
+            "<HTML><HEAD><TITLE>\xC9pinay \x96 L\xF3" "dz</TITLE></HEAD><BODY><P>?</P></BODY></HTML>");
 }
 
 TEST(HtmlDocument, SavedPageParsesAtOnce) {

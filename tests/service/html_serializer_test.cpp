@@ -35,7 +35,7 @@ const Case kCases[] = {
      "<TABLE><TBODY><TR><TD>1</TD><TD>2</TD></TR></TBODY></TABLE>"},
     {"white space between table parts left out, inside cells kept",
      "<table>\r\n  <tr>\r\n    <td> a </td>\r\n    <td>\r\n b</td>\r\n  </tr>\r\n</table>\r\n",
-     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b</TD></TR></TBODY></TABLE>\r\n"},
+     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b</TD></TR></TBODY></TABLE>"},
     {"white space in THEAD, TFOOT and SELECT left out",
      "<table> <thead> <tr><th>h</th></tr> </thead> <tfoot> <tr><td>f</td></tr> </tfoot> </table>"
      "<select>\n <option selected>A\n <option>B</select>",
@@ -56,6 +56,24 @@ const Case kCases[] = {
     {"links and barrier text as the race rows carry them",
      "<table><tr><td><a href=\"/h/1\">Fast Lad</a> (4)</td></tr></table>",
      "<TABLE><TBODY><TR><TD><A href=/h/1>Fast Lad</A> (4)</TD></TR></TBODY></TABLE>"},
+    {"white space between blocks left out, comments kept",
+     "<div>a</div>\n  <p>b</p>\r\n\t<hr>\n<!-- c -->\n<table><tr><td>1</td></tr></table>\f<h3>h</h3>",
+     "<DIV>a</DIV><P>b</P><HR><!-- c --><TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE><H3>h</H3>"},
+    {"white space at a block's start and end left out", "<div>\n  <b>a</b> c\n</div><p> <i>x</i>\t</p>",
+     "<DIV><B>a</B> c\r\n</DIV><P><I>x</I></P>"},
+    {"white space between inline elements, text and a block kept",
+     "<p><b>a</b> <i>b</i>\n<a href=x>c</a> d <span>e</span></p><div>f</div> <b>g</b>",
+     "<P><B>a</B> <I>b</I>\r\n<A href=x>c</A> d <SPAN>e</SPAN></P><DIV>f</DIV> <B>g</B>"},
+    {"a cell's own leading and trailing white space",
+     "<table><tr><td> a </td><td>\n b\n</td><td> </td><td> <b>x</b> </td></tr></table>",
+     "<TABLE><TBODY><TR><TD> a </TD><TD>\r\n b\r\n</TD><TD></TD><TD><B>x</B></TD></TR></TBODY></TABLE>"},
+    {"PRE and TEXTAREA as written; a leading line break written twice",
+     "<pre>\n\n  a\n <b>b</b>\n</pre><pre>  </pre><pre><p>x</p>\n<p>y</p></pre><textarea>\n\nt </textarea>",
+     "<PRE>\r\n\r\n  a\r\n <B>b</B>\r\n</PRE><PRE>  </PRE><PRE><P>x</P>\r\n<P>y</P></PRE>"
+     "<TEXTAREA>\r\n\r\nt </TEXTAREA>"},
+    {"SCRIPT text as written, white space around it left out",
+     "<div>\n<script>\n  x();\n</script>\n</div><script> </script>",
+     "<DIV><SCRIPT>\r\n  x();\r\n</SCRIPT></DIV><SCRIPT> </SCRIPT>"},
     {"text misplaced in a table moves before it", "<table>stray<tr><td>1</td></tr></table>",
      "stray<TABLE><TBODY><TR><TD>1</TD></TR></TBODY></TABLE>"},
 };
@@ -66,7 +84,11 @@ TEST(HtmlSerializer, WritesTheTreeBack) {
 
 TEST(HtmlSerializer, WritesTheWholeRootElement) {
   EXPECT_EQ(u8(parseHtmlPage("<!DOCTYPE html>\n<html><head><title>T</title></head>\n<body>x</body></html>\n").outerHtml),
-            "<HTML><HEAD><TITLE>T</TITLE></HEAD>\r\n<BODY>x\r\n</BODY></HTML>");
+            "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY>x\r\n</BODY></HTML>");
+  EXPECT_EQ(u8(parseHtmlPage("<html>\r\n <head>\r\n  <title>T</title>\r\n  <meta charset=utf-8>\r\n </head>\r\n"
+                             " <body>\r\n  <p>x</p>\r\n </body>\r\n</html>\r\n")
+                   .outerHtml),
+            "<HTML><HEAD><TITLE>T</TITLE><META charset=utf-8></HEAD><BODY><P>x</P></BODY></HTML>");
   EXPECT_EQ(u8(parseHtmlPage("").outerHtml), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
 }
 
@@ -122,18 +144,37 @@ TEST(HtmlSerializer, RefusesOnlyPagesNestedTooDeeply) {
   }
 }
 
-TEST(DecodePageBytes, ChoosesUtf8OnlyWhenTheBytesSaySo) {
+// Byte-order mark first, then the header's charset, then a META charset in
+// the first 1024 bytes, else Windows-1252.
+TEST(DecodePageBytes, DecidesTheEncodingAsABrowserDoes) {
+  const std::string utf8Meta = "<meta charset=\"UTF-8\">";
+  const std::string latinMeta = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">";
   const struct {
+    const char* what;
     std::string bytes;
-    Text text;
+    std::string contentType;
+    std::string text;  // UTF-8
   } cases[] = {
-      {"caf\xE9 \x96", u"caf\u00E9 \u2013"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"caf\u00E9"},
-      {"<meta charset=\"UTF-8\">caf\xC3\xA9", u"<meta charset=\"UTF-8\">caf\u00E9"},
-      {"<META CONTENT=\"text/html; charset=utf-8\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=utf-8\">\u00E9"},
-      {"<META CONTENT=\"text/html; charset=windows-1252\">\xC3\xA9", u"<META CONTENT=\"text/html; charset=windows-1252\">\u00C3\u00A9"},
+      {"none: Windows-1252", "caf\xE9 \x96", "", "caf\u00E9 \u2013"},
+      {"none, text/html without charset", "caf\xE9", "text/html", "caf\u00E9"},
+      {"header only", "\xC3\x89t\xC3\xA9", "text/html; charset=utf-8", "\u00C9t\u00E9"},
+      {"header quoted, upper case", "\xC3\x89", "text/html;Charset=\"UTF-8\"", "\u00C9"},
+      {"header latin1 means Windows-1252", "\x96", "text/html; charset=ISO-8859-1", "\u2013"},
+      {"header in another code page", "\xA3\xF3" "d\xBC", "text/html; charset=iso-8859-2", "\u0141\u00F3d\u017A"},
+      {"header beats meta", latinMeta + "\xC3\x89", "text/html; charset=utf-8", latinMeta + "\u00C9"},
+      {"unknown header charset passed over", utf8Meta + "\xC3\x89", "text/html; charset=x-nonesuch", utf8Meta + "\u00C9"},
+      {"meta only", utf8Meta + "caf\xC3\xA9", "", utf8Meta + "caf\u00E9"},
+      {"meta http-equiv", "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\xC3\xA9", "",
+       "<META HTTP-EQUIV=Content-Type CONTENT=\"text/html; charset=utf-8\">\u00E9"},
+      {"meta Windows-1252", latinMeta + "\xC3\xA9", "", latinMeta + "\u00C3\u00A9"},
+      {"meta in a comment passed over", "<!-- " + utf8Meta + " -->\xC9", "", "<!-- " + utf8Meta + " -->\u00C9"},
+      {"meta after 1024 bytes not read", std::string(1024, ' ') + utf8Meta + "\xC9", "",
+       std::string(1024, ' ') + utf8Meta + "\u00C9"},
+      {"BOM against header", "\xEF\xBB\xBF\xC3\x89", "text/html; charset=windows-1252", "\u00C9"},
+      {"UTF-16 BOM against header", std::string("\xFF\xFE\xC9\0t\0", 6), "text/html; charset=utf-8", "\u00C9t"},
+      {"bytes invalid in UTF-8", "a\xFF", "text/html; charset=utf-8", "a\uFFFD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(u8(decodePageBytes(c.bytes)), u8(c.text)) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(u8(decodePageBytes(c.bytes, c.contentType)), c.text) << c.what;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "app/report_list.hpp"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace placewise {
+
+namespace {
+
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return QStyledItemDelegate::displayText(value, locale).replace(QStringLiteral("\\~"), QStringLiteral(" "));
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (textIsCut(cell, view))
+      QToolTip::showText(event->globalPos(), cell.text, view, cell.rect);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+
+ private:
+  // The style elides a cell's text when it is wider than the text area
+  // less a margin on each side; the same measure tells here.
+  static bool textIsCut(const QStyleOptionViewItem& cell, const QWidget* view) {
+    if (cell.text.isEmpty()) return false;
+    const QStyle* style = view->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+    return cell.fontMetrics.horizontalAdvance(cell.text) > area.width() - 2 * margin;
+  }
+};
+
+}  // namespace
+
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  header()->setStretchLastSection(false);
+  header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setItemDelegate(new CellDelegate(this));
+}
+
+void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) emit doubleClickedAnywhere();
+}
+
+// A held key opens the row once, not once per repeat.
+void ReportList::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || !currentItem()) {
+    QTreeWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (!event->isAutoRepeat()) emit rowEntered();
+}
+
+}  // namespace placewise

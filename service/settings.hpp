@@ -1,0 +1,46 @@
+// The settings file placewise.conf: the base URLs of the form-guide service
+// and of the maker's web site, read at start by the window program and the
+// command-line tipper alike, so that an installed program can be pointed at
+// another service without rebuilding.
+//
+// The file is INI text as QSettings writes it: `key=value` lines of the
+// [General] section (or before any section), lines starting with ';' or '#'
+// are comments, a value may stand in double quotes (with \" and \\ inside).
+// Other sections and unknown keys are passed over.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace placewise {
+
+struct Settings {
+  std::string serviceBaseUrl;  // scheme and host, no trailing slash
+  std::string siteBaseUrl;     // ends with a slash
+};
+
+// The values compiled into the program.
+Settings builtInSettings();
+
+// The files looked at, in order: the user's (placewise/placewise.conf under
+// $XDG_CONFIG_HOME, else under ~/.config), then the system's
+// (/etc/xdg/placewise/placewise.conf).
+std::vector<std::filesystem::path> settingsFiles();
+
+// Reads `files` in order; for each key the first file that has it decides.
+// A value that is not an http or https address is reported on `errors`
+// (one line naming the file, the key and the value) and the built-in value
+// is used. A missing file is no error; one that exists but cannot be read is
+// reported and passed over.
+Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors);
+
+// An http or https address with a host and without query or fragment, in
+// the form each setting keeps; nothing when the value is not acceptable.
+std::optional<std::string> serviceBaseUrlFrom(std::string_view value);  // trailing slashes cut
+std::optional<std::string> siteBaseUrlFrom(std::string_view value);     // one trailing slash
+
+}  // namespace placewise

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree into a temporary folder,
+# checks its contents and control fields, validates its desktop entry and
+# AppStream metadata, unpacks it into a temporary root and runs the
+# command-line tipper from there on a saved race page, read directly and
+# through the HTML document.
+#   package_test.sh BUILD_DIR VERSION FIXTURES_DIR
+set -euo pipefail
+build_dir=$1 version=$2 fixtures=$3
+
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/placewise-package-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build_dir" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+deb="$work/placewise_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $deb: $(ls "$work")"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for path in usr/bin/placewise usr/bin/placewise-cli usr/bin/placewise-demo-service \
+    usr/share/applications/placewise.desktop \
+    usr/share/icons/hicolor/scalable/apps/placewise.svg \
+    usr/share/icons/hicolor/48x48/apps/placewise.png \
+    usr/share/icons/hicolor/128x128/apps/placewise.png \
+    usr/share/icons/hicolor/256x256/apps/placewise.png \
+    usr/share/metainfo/org.placewise.Placewise.metainfo.xml \
+    usr/share/man/man1/placewise.1.gz usr/share/man/man1/placewise-cli.1.gz \
+    usr/share/man/man1/placewise-demo-service.1.gz; do
+  grep -qx "\./$path" <<<"$contents" || fail "$path is not in the package"
+done
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = placewise ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[[ "$(field Maintainer)" =~ ^.+\ \<.+@.+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ -n "$(field Description)" ] || fail "no Description"
+# The fonts by name, the libraries as found in the binaries.
+for dependency in fonts-wine libqt6widgets6 libqt6webenginewidgets6 libqt6svg6 libcurl4 libgumbo1; do
+  grep -qE "(^|, )$dependency( |,|$)" <<<"$(field Depends)" || fail "Depends lacks $dependency: $(field Depends)"
+done
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/placewise.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.placewise.Placewise.metainfo.xml" || fail "metainfo"
+for size in 48 128 256; do
+  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/placewise.png" | grep -q "PNG image data, $size x $size" ||
+    fail "the ${size}x$size icon is not a PNG of that size"
+done
+
+cli="$root/usr/bin/placewise-cli"
+"$cli" --help | grep -q "race" || fail "placewise-cli --help"
+# A saved page read directly, and read through the HTML document path.
+diff -u "$fixtures/race.tsv" <("$cli" race "$fixtures/race.html") || fail "placewise-cli race from the package"
+diff -u "$fixtures/race.tsv" <("$cli" race --document "$fixtures/race.html") ||
+  fail "placewise-cli race --document from the package"
+echo "package $(basename "$deb") checked"

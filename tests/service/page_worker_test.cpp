@@ -1,0 +1,159 @@
+// The page workers: where the program finds one, the limits a page cannot
+// pass, a worker killed at once when its load is cancelled or dropped, and
+// several documents loading at once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "demo/generator.hpp"
+#include "demo/server.hpp"
+#include "service/addresses.hpp"
+#include "service/html_document.hpp"
+#include "service/page_worker.hpp"
+
+namespace placewise {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string repeated(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Self-closing DIVs are start tags to a browser: 200,000 of them nest
+// 200,000 deep and keep the tree builder busy for minutes.
+const std::string kDeepPage = repeated("<div/>", 200'000);
+
+// Processor time, in clock ticks, used so far by this process's page
+// workers (their process name is cut to 15 characters).
+long workersProcessorTime() {
+  long ticks = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;) {
+      std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      if (line.find("(placewise-page-)") == std::string::npos) continue;
+      std::istringstream fields(line.substr(line.rfind(')') + 2));
+      std::string field;
+      for (int i = 3; i <= 13; ++i) fields >> field;
+      long user = 0, system = 0;
+      fields >> user >> system;
+      ticks += user + system;
+    }
+  }
+  return ticks;
+}
+
+// Restores the pool's settings after a test changed them.
+struct Settings {
+  WorkerSettings saved = PageWorkers::shared().settings();
+  ~Settings() { PageWorkers::shared().configure(saved); }
+};
+
+TEST(PageWorkers, FoundBesideTheInstalledProgramOrInTheBuildTree) {
+  const fs::path root = fs::temp_directory_path() / ("placewise-worker-" + std::to_string(::getpid()));
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "placewise");
+  fs::create_directories(root / "lib/placewise");
+  const fs::path worker = root / "lib/placewise/placewise-page-worker";
+  EXPECT_EQ(findWorkerProgram(root / "bin/placewise"), fs::path()) << "nothing installed, outside the build tree";
+  std::ofstream(worker) << "#!/bin/sh\n";
+  fs::permissions(worker, fs::perms::owner_all);
+  EXPECT_EQ(findWorkerProgram(root / "bin/placewise"), worker);
+  EXPECT_EQ(findWorkerProgram(root / "placewise/placewise"), worker) << "the install folder's own layout";
+  EXPECT_EQ(findWorkerProgram(root / "lib/placewise/placewise"), worker) << "a program beside its worker";
+  fs::remove_all(root);
+  EXPECT_EQ(findWorkerProgram(fs::read_symlink("/proc/self/exe")).filename(), "placewise-page-worker");
+}
+
+// Each page that breaks a limit or cannot be read fails on its own; the
+// next page reads as usual.
+TEST(PageWorkers, APageThatBreaksALimitFailsAlone) {
+  Settings restore;
+  const struct {
+    const char* what;
+    WorkerSettings settings;
+    std::string page;
+    const char* says;
+  } cases[] = {
+      {"processor time", {{}, 1s, 1024u * 1024u * 1024u, 1}, kDeepPage, "processor time"},
+      {"address space", {{}, 10s, 160u * 1024u * 1024u, 1}, repeated("<b>x</b>", 1'000'000), "memory"},
+      {"no worker program", {"/nonexistent/placewise-page-worker", 10s, 1u << 30, 1}, "<p>x", "cannot start"},
+      {"nested too deeply", {}, repeated("<div>", 50'000), "too deeply"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageWorkers::shared().configure(c.settings);
+    const auto started = steady_clock::now();
+    auto document = HtmlDocument::fromBytes(c.page);
+    EXPECT_LT(steady_clock::now() - started, 20s);
+    ASSERT_TRUE(document->failed());
+    EXPECT_NE(document->failure().find(c.says), std::string::npos) << document->failure();
+    PageWorkers::shared().configure(restore.saved);
+    EXPECT_EQ(toUtf8(HtmlDocument::fromBytes("<title>Next</title>")->title()), "Next");
+  }
+}
+
+// A load that is cancelled, or dropped, while its page is being parsed
+// ends at once, and its worker keeps no processor busy afterwards.
+TEST(PageWorkers, CancelledOrDroppedLoadsKillTheirWorker) {
+  demo::DemoServer server;
+  server.start();
+  server.setPage("/deep.html", kDeepPage);
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "cancelled");
+    auto document = HtmlDocument().createDocumentFromUrl(server.baseUrl() + "/deep.html", {});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(document->readyState(), u"loading");
+    const auto cancelledAt = steady_clock::now();
+    if (dropped) {
+      document.reset();
+    } else {
+      document->cancel();
+      ASSERT_TRUE(document->waitUntilComplete(2s));
+      EXPECT_LT(steady_clock::now() - cancelledAt, 1s);
+      EXPECT_TRUE(document->failed());
+    }
+    std::this_thread::sleep_for(200ms);
+    const long before = workersProcessorTime();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(workersProcessorTime(), before);
+  }
+}
+
+TEST(PageWorkers, SeveralDocumentsLoadAtOnce) {
+  const demo::Date date{year{2026}, month{3}, day{14}};
+  demo::DemoServer server;
+  demo::ServerOptions options;
+  options.today = date;
+  server.start(options);
+  const demo::RaceDay day = demo::generateDay(date);
+  const demo::Meeting& meeting = day.meetings.front();
+  std::vector<std::unique_ptr<HtmlDocument>> documents;
+  for (int race = 1; race <= 4; ++race)
+    documents.push_back(HtmlDocument().createDocumentFromUrl(
+        raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race))), {}));
+  for (int race = 1; race <= 4; ++race) {
+    HtmlDocument& document = *documents[race - 1];
+    ASSERT_TRUE(document.waitUntilComplete(20s));
+    ASSERT_FALSE(document.failed()) << document.failure();
+    EXPECT_EQ(document.title(), meeting.name + u" Race " + ascii(std::to_string(race)) + u" - " +
+                                    meeting.races[race - 1].raceName);
+  }
+}
+
+}  // namespace
+}  // namespace placewise
