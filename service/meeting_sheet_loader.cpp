@@ -10,6 +10,7 @@
 #include "service/addresses.hpp"
 #include "service/document_text.hpp"
 #include "service/html_document.hpp"
+#include "service/page_worker.hpp"
 
 namespace placewise {
 namespace {
@@ -33,6 +34,18 @@ std::string_view withoutAddress(std::string_view failure, const std::string& add
   const std::string suffix = ": " + addressForDisplay(address);
   if (failure.ends_with(suffix)) failure.remove_suffix(suffix.size());
   return failure;
+}
+
+// Pages load `jobs` at a time, so the page worker pool is to keep at least
+// as many workers between pages: a worker given back is then kept for the
+// next page instead of being ended, and started anew for it.
+void keepWorkersWarm(std::size_t jobs) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  WorkerSettings settings = PageWorkers::shared().settings();
+  if (settings.warmWorkers >= jobs) return;
+  settings.warmWorkers = jobs;
+  PageWorkers::shared().configure(settings);
 }
 
 }  // namespace
@@ -72,6 +85,7 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   // At least one worker, so that `finished` always comes from a worker.
   const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
   running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
+  keepWorkersWarm(running_);
   try {
     for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
   } catch (...) {
