@@ -121,7 +121,7 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
 }  // namespace
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
-  if (option) return *option;
+  if (option) return option->substr(0, option->find_last_not_of('/') + 1);
   if (!isWebAddress(source)) return config::kServiceBaseUrl;
   const std::size_t selection = source.find(kSelectionPath);
   if (selection != std::string::npos) return source.substr(0, selection);

@@ -13,8 +13,9 @@ namespace placewise {
 
 enum class OutputForm { Tables, Json, Csv };
 
-// The service race addresses are made from: the --service option, else
-// `source`'s own when it is an address, else the compiled-in one.
+// The service race addresses are made from: the --service option (any
+// slashes at its end dropped), else `source`'s own when it is an address,
+// else the compiled-in one.
 struct ServiceChoice {
   std::optional<std::string> option;
   std::string baseFor(const std::string& source) const;

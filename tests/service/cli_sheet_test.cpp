@@ -50,8 +50,8 @@ TEST_F(CliSheet, EveryRaceIsWhatRaceGivesForItsPage) {
   for (const Case& c : cases) {
     const demo::RaceDay day = demo::generateDay(c.date);
     const demo::Meeting& meeting = day.meetings[c.fromEnd ? day.meetings.size() - 1 - c.meeting : c.meeting];
-    const json sheet = runJson({"--json", "--service", base, "sheet", "--date", isoDate(c.date), "--meeting",
-                                c.query(meeting)});
+    const json sheet = runJson({"--json", "--service", c.fromEnd ? base + "/" : base, "sheet", "--date",
+                                isoDate(c.date), "--meeting", c.query(meeting)});
     EXPECT_EQ(sheet["date"], demo::dateListText(c.date));
     ASSERT_EQ(sheet["meetings"].size(), 1u) << isoDate(c.date);
     const json& races = sheet["meetings"][0]["races"];
