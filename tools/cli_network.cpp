@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
@@ -32,11 +33,16 @@ const CliNetwork* loadModule() {
   return entry();
 }
 
+std::atomic<bool> loaded{false};
+
 }  // namespace
 
 const CliNetwork& cliNetwork() {
   static const CliNetwork* const network = loadModule();
+  loaded = true;
   return *network;
 }
+
+bool cliNetworkLoaded() { return loaded; }
 
 }  // namespace placewise

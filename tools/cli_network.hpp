@@ -42,4 +42,10 @@ class CliNetwork {
 // std::runtime_error when it cannot be loaded.
 const CliNetwork& cliNetwork();
 
+// Whether the module was loaded. A page load's own thread may then still be
+// ending inside the transfer library when the program is done, so the
+// program ends without the libraries' clean-up at exit, which would race
+// with it.
+bool cliNetworkLoaded();
+
 }  // namespace placewise

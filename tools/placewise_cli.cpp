@@ -6,11 +6,13 @@
 // line by line (as access.html holds it).
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <string>
 
 #include "tools/cli_commands.hpp"
+#include "tools/cli_network.hpp"
 
 namespace placewise {
 namespace {
@@ -96,7 +98,9 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace placewise
 
-int main(int argc, char** argv) {
+namespace {
+
+int statusOfRun(int argc, char** argv) {
   try {
     return placewise::run(argc, argv);
   } catch (const std::bad_alloc&) {
@@ -105,4 +109,14 @@ int main(int argc, char** argv) {
     std::cerr << "placewise-cli: " << e.what() << '\n';
   }
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = statusOfRun(argc, argv);
+  if (!placewise::cliNetworkLoaded()) return status;
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(std::cout ? status : 1);
 }

@@ -30,7 +30,9 @@ class CliSheet : public testing::CliServiceTest {
 
   json runJson(const std::vector<std::string>& args) {
     const CliOutcome outcome = run(args);
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string command;
+    for (const std::string& arg : args) command += " " + arg;
+    EXPECT_EQ(outcome.status, 0) << command << "\n" << outcome.err;
     return json::parse(outcome.out, nullptr, false);
   }
 };
