@@ -10,13 +10,16 @@
 namespace placewise {
 
 void frmParser::enterBusyState() {
+  busy = true;
   for (QWidget* control : controls()) control->setEnabled(false);
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
   else QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void frmParser::leaveBusyState() {
+  busy = false;
   for (QWidget* control : controls()) control->setEnabled(true);
+  updateMeetingTipsButton();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
