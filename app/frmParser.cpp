@@ -23,6 +23,7 @@
 #include "app/program_folders.hpp"
 #include "app/rating_breakdown.hpp"
 #include "app/report_list.hpp"
+#include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
 
 namespace placewise {
@@ -85,6 +86,8 @@ frmParser::frmParser(const Settings& settings, QWidget* parent)
   placeControls();
   setFonts();
   connectSignals();
+  createNoticeLine();
+  connectCancelKey();
   loadStep();
 }
 
@@ -228,7 +231,11 @@ void frmParser::resizeEvent(QResizeEvent* event) {
   followWebButton();
 }
 
+// A transfer in progress is cancelled, so the action waiting for it ends at
+// once and the program can end.
 void frmParser::closeEvent(QCloseEvent* event) {
+  windowClosed = true;
+  cancelTransfer();
   removeWorkingFiles();
   event->accept();
 }
