@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QSignalSpy>
+#include <QFile>
 #include <QtTest>
 #include <dirent.h>
 
@@ -104,11 +105,22 @@ int pdfPageCount(const QByteArray& pdf) {
   return static_cast<int>(QString::fromLatin1(pdf).count(page));
 }
 
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Threads started by our own code: they keep the process's name, while the
+// toolkit's and the browser engine's threads carry names of their own and
+// come and go on their own schedules (idle pooled threads live 30 s).
 int threadCount() {
+  const QByteArray ours = readAll(QStringLiteral("/proc/self/comm"));
   int count = 0;
   if (DIR* tasks = opendir("/proc/self/task")) {
     while (const dirent* entry = readdir(tasks))
-      if (entry->d_name[0] != '.') ++count;
+      if (entry->d_name[0] != '.' &&
+          readAll(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(entry->d_name))) == ours)
+        ++count;
     closedir(tasks);
   }
   return count;
