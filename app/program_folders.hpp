@@ -1,6 +1,6 @@
-// The folder of this run's working files and of its single-copy lock,
-// chosen once per run from the folder the program runs from (see
-// service/working_folder.hpp).
+// This run's folders, chosen once (see service/working_folder.hpp): the
+// working files' folder, and the user's private folder that holds the
+// single-copy lock and the running copy's socket.
 #pragma once
 
 #include <QString>
@@ -9,5 +9,6 @@ namespace placewise {
 
 QString workingFolder();
 QString instanceLockPath();
+QString showRequestSocketPath();
 
 }  // namespace placewise

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -15,15 +13,6 @@
 namespace placewise {
 
 namespace {
-
-// The user's runtime folder when there is one (only the user can enter
-// it), else the temporary folder shared by all users, where the name
-// carries the user's id.
-QString perUserRuntimeFile(const QString& stem, const QString& suffix) {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return QDir(runtime).filePath(stem + suffix);
-  return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2%3").arg(stem).arg(getuid()).arg(suffix));
-}
 
 // Whether the process at the other end of a connected local socket runs as
 // this user, by the kernel's record of the peer.
@@ -40,10 +29,6 @@ void refuse(QLocalSocket* peer) {
 }
 
 }  // namespace
-
-QString instanceLockPath() { return perUserRuntimeFile(QStringLiteral("placewise"), QStringLiteral(".lock")); }
-
-QString showRequestSocketPath() { return perUserRuntimeFile(QStringLiteral("placewise"), QStringLiteral(".socket")); }
 
 bool becomeRunningCopy(QLockFile& lock, const QString& socketPath, int answerWaitMs, int lockWaitMs) {
   if (lock.tryLock(0) || lock.error() != QLockFile::LockFailedError) return true;

@@ -1,9 +1,10 @@
 // One running copy per user. The running copy holds a lock file and listens
-// on a local socket of the user's own; a second start asks it, over that
-// socket, to bring its window forward and then ends. The one request is the
-// fixed text kShowRequest; the one answer, sent only when a window is
-// coming forward, is kShownAnswer. Nothing else crosses the socket: other
-// bytes, a peer of another user or a silent peer get the connection closed.
+// on a local socket, both in the user's private folder (program_folders.hpp);
+// a second start asks it, over that socket, to bring its window forward and
+// then ends. The one request is the fixed text kShowRequest; the one answer,
+// sent only when a window is coming forward, is kShownAnswer. Nothing else
+// crosses the socket: other bytes, a peer of another user or a silent peer
+// get the connection closed.
 #pragma once
 
 #include <QByteArray>
@@ -20,11 +21,6 @@ namespace placewise {
 
 inline const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 inline const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
-
-// The lock file that marks the running copy.
-QString instanceLockPath();
-// The socket the running copy listens on, in a folder of the user's own.
-QString showRequestSocketPath();
 
 // Takes the lock for this copy, or asks the running copy to show itself.
 // True: this copy runs. False: another copy runs and took the request, or

@@ -34,9 +34,9 @@ struct stat statusOf(const QString& path) {
 class UserRun {
  public:
   UserRun() : binary_(QDir(programDir_.path()).filePath("placewise")), user_(::geteuid() == 0 ? kNobody : ::geteuid()) {
-    const QString twin = QStringLiteral(PLACEWISE_DRIVEN_PROGRAM);
-    QFile::copy(twin, binary_);
-    QFile::setPermissions(binary_, QFile::permissions(twin) | QFile::ReadOther | QFile::ExeOther);
+    ProgramFolder::copyProgram(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_);
+    ProgramFolder::copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER),
+                               QDir(programDir_.path()).filePath("placewise-page-worker"));
     QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(userDir_.path()).mkpath("home/.config/placewise");
@@ -128,7 +128,8 @@ class UserFolderTest : public QObject {
     QCOMPARE(folder.st_uid, run.user());
     for (const QString& file : kWorkingFiles)
       QVERIFY2(QFile::exists(QDir(run.perUserFolder()).filePath(file)), qPrintable(file));
-    QCOMPARE(QDir(run.programFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"placewise"});
+    QCOMPARE(QDir(run.programFolder()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"placewise", "placewise-page-worker"}));
 
     program.process().write("exit\n");
     QVERIFY(program.process().waitForFinished(10'000));
