@@ -1,8 +1,12 @@
 // The banner view's profile, page settings and request guard.
 #include "app/banner_view.hpp"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -11,6 +15,30 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 namespace placewise {
+
+namespace {
+
+void setEnvironmentDefault(const char* name, const QByteArray& value) {
+  if (!qEnvironmentVariableIsSet(name)) qputenv(name, value);
+}
+
+}  // namespace
+
+// Settings the user's environment already makes are kept; engine flags are
+// added to the user's own.
+void configureBrowserEngine() {
+  if (geteuid() == 0) setEnvironmentDefault("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // An OpenGL driver (with a software one, its shader compiler) would cost
+  // the program more memory than all its windows for a 460 by 60 banner.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  setEnvironmentDefault("QT_XCB_GL_INTEGRATION", "none");
+  // The unsandboxed zygote serves helpers this view never starts; without
+  // it the engine runs one process less. The sandboxed zygote and its
+  // sandbox stay. The low-end mode keeps the renderer's caches small.
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  flags += " --no-unsandboxed-zygote --enable-low-end-device-mode";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
 
 bool isBannerFile(const QUrl& url, const QString& folder) {
   if (!url.isLocalFile() || folder.isEmpty() || url.hasQuery()) return false;
@@ -41,7 +69,7 @@ BannerView::BannerView(QWidget* parent)
       profile_(new QWebEngineProfile(this)),
       guard_(new BannerRequestGuard(profile_)),
       page_(nullptr) {
-  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  profile_->setHttpCacheType(QWebEngineProfile::NoCache);  // local files only: nothing worth keeping
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
   profile_->setUrlRequestInterceptor(guard_);
   page_ = new QWebEnginePage(profile_, this);

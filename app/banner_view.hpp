@@ -13,6 +13,13 @@ namespace placewise {
 
 class BannerRequestGuard;
 
+// Process-wide settings of the browser engine for one small local page;
+// called before the application object is made. Drawing is in software
+// (no graphics driver is loaded for it), the engine starts no unsandboxed
+// helper of its own and keeps its caches small. The sandbox stays on,
+// except as root, where it cannot start.
+void configureBrowserEngine();
+
 // True for a local file directly in `folder` named iFrame_page.html,
 // adsbase.html or blank.html; false for everything else.
 bool isBannerFile(const QUrl& url, const QString& folder);

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
+#include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
 #include "app/program_folders.hpp"
@@ -16,9 +16,7 @@
 #include "service/settings.hpp"
 
 int main(int argc, char** argv) {
-  // The browser view's sandbox cannot start as root.
-  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  placewise::configureBrowserEngine();
   QApplication app(argc, argv);
   // The desktop entry's name, so desktops match the window to its entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("placewise"));

@@ -1,40 +1,28 @@
-// Program folders: the plain choices, made once, in the window's strings.
+// Program folders: the plain choice, made once, in the window's strings.
 #include "app/program_folders.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "service/working_folder.hpp"
 
 namespace placewise {
 
-namespace {
-
-QString fromPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
-
-const std::optional<std::filesystem::path>& userFolder() {
-  static const std::optional<std::filesystem::path> folder =
-      privateUserFolder(UserFolders::fromEnvironment(), std::cerr);
-  return folder;
-}
-
-// The user's private folder; the working folder when there is none.
-QString instanceFolder() { return userFolder() ? fromPath(*userFolder()) : workingFolder(); }
-
-}  // namespace
-
 QString workingFolder() {
-  static const QString folder = fromPath(chooseWorkingFolder(
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(), userFolder()));
+  static const QString folder = [] {
+    const std::filesystem::path programFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    return QFile::decodeName(
+        chooseWorkingFolder(programFolder, UserFolders::fromEnvironment(), std::cerr).c_str());
+  }();
   return folder;
 }
 
-QString instanceLockPath() { return QDir(instanceFolder()).filePath(QStringLiteral("placewise.lock")); }
+QString instanceLockPath() {
+  return QFile::decodeName(instanceLockFile(QFile::encodeName(workingFolder()).toStdString()).c_str());
+}
 
-QString showRequestSocketPath() { return QDir(instanceFolder()).filePath(QStringLiteral("placewise.socket")); }
+QString showRequestSocketPath() { return QDir(workingFolder()).filePath(QStringLiteral("placewise.socket")); }
 
 }  // namespace placewise

@@ -1,6 +1,6 @@
-// This run's folders, chosen once (see service/working_folder.hpp): the
-// working files' folder, and the user's private folder that holds the
-// single-copy lock and the running copy's socket.
+// The folder of this run's working files and of its single-copy lock,
+// chosen once per run from the folder the program runs from (see
+// service/working_folder.hpp).
 #pragma once
 
 #include <QString>
@@ -9,6 +9,8 @@ namespace placewise {
 
 QString workingFolder();
 QString instanceLockPath();
+// The socket the running copy listens on for a second start, beside the
+// lock, so the copy that holds a lock is the one a second start asks.
 QString showRequestSocketPath();
 
 }  // namespace placewise

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-svg-dev libgl-dev
   libcurl4-openssl-dev libgumbo-dev libcpp-httplib-dev libicu-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

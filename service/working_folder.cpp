@@ -24,7 +24,7 @@ bool isAbsoluteFolder(const std::string& path) {
 }
 
 [[noreturn]] void cannotUse(const std::filesystem::path& folder, const std::string& why) {
-  throw std::runtime_error("placewise: cannot use " + folder.string() + ": " + why);
+  throw std::runtime_error("working files: cannot use " + folder.string() + ": " + why);
 }
 
 }  // namespace
@@ -67,25 +67,26 @@ void makePrivateFolder(const std::filesystem::path& folder) {
   if (!modeSet) cannotUse(folder, "cannot set its mode to 0700");
 }
 
-std::optional<std::filesystem::path> privateUserFolder(const UserFolders& user, std::ostream& errors) {
+std::filesystem::path chooseWorkingFolder(const std::filesystem::path& programFolder, const UserFolders& user,
+                                          std::ostream& errors) {
+  if (canCreateFileIn(programFolder)) return programFolder;
   const std::filesystem::path folder = perUserFolder(user);
   if (folder.empty()) {
-    errors << "placewise: no folder of the user's own: neither XDG_RUNTIME_DIR nor HOME is set\n";
-    return std::nullopt;
+    errors << "working files: " << programFolder.string()
+           << " is not writable and neither XDG_RUNTIME_DIR nor HOME is set\n";
+    return programFolder;
   }
   try {
     makePrivateFolder(folder);
     return folder;
   } catch (const std::runtime_error& e) {
     errors << e.what() << '\n';
-    return std::nullopt;
+    return programFolder;
   }
 }
 
-std::filesystem::path chooseWorkingFolder(const std::filesystem::path& programFolder,
-                                          const std::optional<std::filesystem::path>& userFolder) {
-  if (canCreateFileIn(programFolder) || !userFolder) return programFolder;
-  return *userFolder;
+std::filesystem::path instanceLockFile(const std::filesystem::path& workingFolder) {
+  return workingFolder / "placewise.lock";
 }
 
 }  // namespace placewise

@@ -1,13 +1,10 @@
-// Where the program keeps its working files: the folder it runs from when
-// the user can create files there (a build folder, an unpacked copy),
-// otherwise a private folder of the user's, so that a program installed
-// under /usr works for an ordinary user. The single-copy lock and the
-// running copy's socket always live in that private folder: one copy runs
-// per user, whatever folder it runs from.
+// Where the program keeps its working files and its single-copy lock: the
+// folder it runs from when the user can create files there (a build folder,
+// an unpacked copy), otherwise a private folder of the user's, so that a
+// program installed under /usr works for an ordinary user.
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -35,14 +32,15 @@ bool canCreateFileIn(const std::filesystem::path& folder);
 // ends as 0700. Throws std::runtime_error saying why it cannot be used.
 void makePrivateFolder(const std::filesystem::path& folder);
 
-// The per-user folder, made private; nothing, with the reason on `errors`,
-// when it cannot be had.
-std::optional<std::filesystem::path> privateUserFolder(const UserFolders& user, std::ostream& errors);
+// The program folder when a file can be created in it; else the per-user
+// folder, made private. When that cannot be had either, the reason goes to
+// `errors` and the program folder is kept (its writes then fail, and each
+// action passes over them as it passes over any failed write).
+std::filesystem::path chooseWorkingFolder(const std::filesystem::path& programFolder, const UserFolders& user,
+                                          std::ostream& errors);
 
-// The program folder when a file can be created in it; else the private
-// user folder. Without one the program folder is kept: its writes then
-// fail, and each action passes over them as over any failed write.
-std::filesystem::path chooseWorkingFolder(const std::filesystem::path& programFolder,
-                                          const std::optional<std::filesystem::path>& userFolder);
+// The single-copy lock: one copy of the program per working folder, since
+// two copies sharing one would overwrite each other's files.
+std::filesystem::path instanceLockFile(const std::filesystem::path& workingFolder);
 
 }  // namespace placewise

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
 
@@ -47,11 +48,14 @@ long statusField(const QString& pid, const char* key) {
   return 0;
 }
 
-long pssKb(const QString& pid) {
+// A field of the process's memory summary: "Pss:" (its proportional set),
+// "Pss_Anon:" (the part of it that is the process's own data, not mapped
+// files such as the libraries).
+long rollupKb(const QString& pid, const char* key) {
   QFile f("/proc/" + pid + "/smaps_rollup");
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').value(0).toLong();
+    if (line.startsWith(key)) return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
   return 0;
 }
 
@@ -60,6 +64,17 @@ QString parentOf(const QString& pid) {
   if (!f.open(QIODevice::ReadOnly)) return {};
   const QByteArray text = f.readAll();
   return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(1));
+}
+
+// The program itself, or the browser engine's role for a helper process
+// (renderer, zygote, GPU, utility), from its command line.
+QString processRole(const QString& pid) {
+  if (pid == QString::number(getpid())) return QStringLiteral("program");
+  QFile f("/proc/" + pid + "/cmdline");
+  if (!f.open(QIODevice::ReadOnly)) return pid;
+  for (const QByteArray& arg : f.readAll().split('\0'))
+    if (arg.startsWith("--type=")) return QString::fromLatin1(arg.mid(7));
+  return QStringLiteral("helper");
 }
 
 // This process and every process below it.
@@ -80,8 +95,7 @@ QStringList processTree() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  placewise::configureBrowserEngine();
 
   httplib::Server site;
   site.Get("/site/adsbase.html", [](const httplib::Request&, httplib::Response& res) {
@@ -114,17 +128,26 @@ int main(int argc, char** argv) {
   settle.start();
   while (settle.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
 
-  long hwm = 0, pss = 0;
+  long hwm = 0, pss = 0, anon = 0;
   const QStringList tree = processTree();
+  QStringList perProcess;
   for (const QString& pid : tree) {
     hwm += statusField(pid, "VmHWM:");
-    pss += pssKb(pid);
+    pss += rollupKb(pid, "Pss:");
+    anon += rollupKb(pid, "Pss_Anon:");
+    perProcess << QString("  %1: peak RSS %2 MiB, proportional set %3 MiB (own data %4 MiB)")
+                      .arg(processRole(pid))
+                      .arg(statusField(pid, "VmHWM:") / 1024.0, 0, 'f', 1)
+                      .arg(rollupKb(pid, "Pss:") / 1024.0, 0, 'f', 1)
+                      .arg(rollupKb(pid, "Pss_Anon:") / 1024.0, 0, 'f', 1);
   }
   std::printf("disclaimer shown after %.0f ms from process start (target 800 ms): toolkit ready at %.0f ms, "
               "banner step and main window done at %.0f ms\n",
               shownMs, appReadyMs, loadedMs);
-  std::printf("banner shown: %lld processes, peak RSS summed %.1f MiB, proportional set now %.1f MiB\n",
-              static_cast<long long>(tree.size()), hwm / 1024.0, pss / 1024.0);
+  std::printf("banner shown: %lld processes, peak RSS summed %.1f MiB, proportional set now %.1f MiB "
+              "(own data %.1f MiB, the rest shared libraries) (target 250 MiB)\n",
+              static_cast<long long>(tree.size()), hwm / 1024.0, pss / 1024.0, anon / 1024.0);
+  for (const QString& line : perProcess) std::printf("%s\n", qPrintable(line));
 
   site.stop();
   serving.join();

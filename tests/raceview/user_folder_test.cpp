@@ -34,9 +34,8 @@ struct stat statusOf(const QString& path) {
 class UserRun {
  public:
   UserRun() : binary_(QDir(programDir_.path()).filePath("placewise")), user_(::geteuid() == 0 ? kNobody : ::geteuid()) {
-    ProgramFolder::copyProgram(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_);
-    ProgramFolder::copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER),
-                               QDir(programDir_.path()).filePath("placewise-page-worker"));
+    copyProgram(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM), binary_);
+    copyProgram(QStringLiteral(PLACEWISE_PAGE_WORKER), QDir(programDir_.path()).filePath("placewise-page-worker"));
     QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(userDir_.path()).mkpath("home/.config/placewise");
@@ -56,6 +55,12 @@ class UserRun {
   }
 
   ~UserRun() { QFile::setPermissions(programDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+
+  // Copied in runnable by every user: the twin and its page worker beside it.
+  static void copyProgram(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFile::permissions(from) | QFile::ReadOther | QFile::ExeOther);
+  }
 
   uid_t user() const { return user_; }
   QString programFolder() const { return programDir_.path(); }

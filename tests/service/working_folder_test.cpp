@@ -1,5 +1,5 @@
 // The working folder: the program's own when writable, else the user's
-// private folder under the runtime or the cache folder, made with mode 0700.
+// private folder under the runtime or the cache folder.
 #include "service/working_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,15 @@ class WorkingFolder : public ::testing::Test {
 };
 
 TEST_F(WorkingFolder, WritableProgramFolderIsKept) {
-  const fs::path userFolder = root_ / "runtime/placewise";
-  EXPECT_EQ(chooseWorkingFolder(root_ / "program", userFolder), root_ / "program");
+  std::ostringstream errors;
+  const UserFolders user{(root_ / "runtime").string(), "", ""};
+  EXPECT_EQ(chooseWorkingFolder(root_ / "program", user, errors), root_ / "program");
   EXPECT_TRUE(fs::is_empty(root_ / "program"));  // the probe file is gone
+  EXPECT_FALSE(fs::exists(root_ / "runtime/placewise"));
+  EXPECT_EQ(errors.str(), "");
 }
 
-TEST_F(WorkingFolder, UnwritableProgramFolderGivesThePrivateUserFolder) {
+TEST_F(WorkingFolder, UnwritableProgramFolderGivesAPrivatePerUserFolder) {
   const std::string runtime = (root_ / "runtime").string();
   const std::string cache = (root_ / "cache").string();
   const std::string home = (root_ / "home").string();
@@ -58,11 +61,9 @@ TEST_F(WorkingFolder, UnwritableProgramFolderGivesThePrivateUserFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream errors;
-    const auto userFolder = privateUserFolder(c.user, errors);
-    EXPECT_EQ(userFolder, c.expected);
+    EXPECT_EQ(chooseWorkingFolder(unwritableProgramFolder(), c.user, errors), c.expected);
     EXPECT_EQ(modeOf(c.expected), 0700u);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(chooseWorkingFolder(unwritableProgramFolder(), userFolder), c.expected);
   }
 }
 
@@ -70,7 +71,8 @@ TEST_F(WorkingFolder, ExistingFolderIsMadePrivate) {
   fs::create_directories(root_ / "runtime/placewise");
   ::chmod((root_ / "runtime/placewise").c_str(), 0777);
   std::ostringstream errors;
-  EXPECT_EQ(privateUserFolder({(root_ / "runtime").string(), "", ""}, errors), root_ / "runtime/placewise");
+  EXPECT_EQ(chooseWorkingFolder(unwritableProgramFolder(), {(root_ / "runtime").string(), "", ""}, errors),
+            root_ / "runtime/placewise");
   EXPECT_EQ(modeOf(root_ / "runtime/placewise"), 0700u);
 }
 
@@ -80,7 +82,8 @@ TEST_F(WorkingFolder, FolderThatIsNotTheUsersOwnIsRefused) {
   ::chmod((root_ / "elsewhere").c_str(), 0755);
   fs::create_directory_symlink(root_ / "elsewhere", root_ / "runtime/placewise");
   std::ostringstream errors;
-  EXPECT_EQ(privateUserFolder({(root_ / "runtime").string(), "", ""}, errors), std::nullopt);
+  const fs::path program = unwritableProgramFolder();
+  EXPECT_EQ(chooseWorkingFolder(program, {(root_ / "runtime").string(), "", ""}, errors), program);
   EXPECT_NE(errors.str().find("not a folder"), std::string::npos) << errors.str();
   EXPECT_EQ(modeOf(root_ / "elsewhere"), 0755u);
 
@@ -89,15 +92,15 @@ TEST_F(WorkingFolder, FolderThatIsNotTheUsersOwnIsRefused) {
   fs::create_directories(root_ / "runtime/placewise");
   ASSERT_EQ(::chown((root_ / "runtime/placewise").c_str(), 65534, 65534), 0);
   std::ostringstream othersErrors;
-  EXPECT_EQ(privateUserFolder({(root_ / "runtime").string(), "", ""}, othersErrors), std::nullopt);
+  EXPECT_EQ(chooseWorkingFolder(program, {(root_ / "runtime").string(), "", ""}, othersErrors), program);
   EXPECT_NE(othersErrors.str().find("owned by another user"), std::string::npos) << othersErrors.str();
 }
 
-TEST_F(WorkingFolder, WithoutAUserFolderTheProgramFolderIsKept) {
+TEST_F(WorkingFolder, NoUserFolderKnownKeepsTheProgramFolderAndSaysWhy) {
   std::ostringstream errors;
-  EXPECT_EQ(privateUserFolder({"", "", ""}, errors), std::nullopt);
-  EXPECT_NE(errors.str().find("neither XDG_RUNTIME_DIR nor HOME"), std::string::npos);
-  EXPECT_EQ(chooseWorkingFolder(unwritableProgramFolder(), std::nullopt), unwritableProgramFolder());
+  const fs::path program = unwritableProgramFolder();
+  EXPECT_EQ(chooseWorkingFolder(program, {"", "", ""}, errors), program);
+  EXPECT_NE(errors.str().find("is not writable"), std::string::npos);
 }
 
 }  // namespace
