@@ -1,8 +1,9 @@
-// The main window's busy state: every control disabled and the wait cursor
-// while an action runs. The controls' own parts (scroll bars, view ports)
-// follow their control and are left alone. Not a stack: one leave restores
-// everything, so an action nested in another leaves it early and the outer
-// one leaves again.
+// The main window's busy state: every control but "Exit" disabled and the
+// wait cursor while an action runs. "Exit" stays enabled so the program can
+// be ended at any moment, a transfer in progress included. The controls' own
+// parts (scroll bars, view ports) follow their control and are left alone.
+// Not a stack: one leave restores everything, so an action nested in
+// another leaves it early and the outer one leaves again.
 #include <QApplication>
 
 #include "app/frmParser.hpp"
@@ -10,7 +11,8 @@
 namespace placewise {
 
 void frmParser::enterBusyState() {
-  for (QWidget* control : controls()) control->setEnabled(false);
+  for (QWidget* control : controls())
+    if (control != cmdExit) control->setEnabled(false);
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
   else QApplication::setOverrideCursor(Qt::WaitCursor);
 }

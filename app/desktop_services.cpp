@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "app/fonts.hpp"
+#include "service/addresses.hpp"
 
 namespace placewise {
 
@@ -22,10 +23,14 @@ bool systemReportsConnection() {
   return false;
 }
 
+bool reachable(const QString& baseUrl) {
+  return namesLoopbackHost(baseUrl.toStdString()) || systemReportsConnection();
+}
+
 void openWithDesktop(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
-std::function<bool()>& connectionProbe() {
-  static std::function<bool()> probe = systemReportsConnection;
+std::function<bool(const QString&)>& connectionProbe() {
+  static std::function<bool(const QString&)> probe = reachable;
   return probe;
 }
 
@@ -36,7 +41,9 @@ std::function<void(const QString&)>& browserOpener() {
 
 }  // namespace
 
-bool isConnected() { return connectionProbe()(); }
+bool isConnected() { return connectionProbe()(QString()); }
+
+bool isConnectedTo(const QString& baseUrl) { return connectionProbe()(baseUrl); }
 
 bool fileExists(const QString& path) {
   if (path.isEmpty()) return false;
@@ -49,7 +56,8 @@ void openInBrowser(const QString& url) { browserOpener()(url); }
 void initCommonControls() { registerProgramFonts(); }
 
 void setConnectionProbe(std::function<bool()> probe) {
-  connectionProbe() = probe ? std::move(probe) : systemReportsConnection;
+  if (probe) connectionProbe() = [probe = std::move(probe)](const QString&) { return probe(); };
+  else connectionProbe() = reachable;
 }
 
 void setBrowserOpener(std::function<void(const QString&)> opener) {

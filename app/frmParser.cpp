@@ -22,6 +22,7 @@
 #include "app/program_end.hpp"
 #include "app/program_folders.hpp"
 #include "app/report_list.hpp"
+#include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
 
 namespace placewise {
@@ -84,6 +85,8 @@ frmParser::frmParser(const Settings& settings, QWidget* parent)
   placeControls();
   setFonts();
   connectSignals();
+  createNoticeLine();
+  connectCancelKey();
   loadStep();
 }
 
@@ -223,7 +226,11 @@ void frmParser::resizeEvent(QResizeEvent* event) {
   applyResizeRules();
 }
 
+// A transfer in progress is cancelled, so the action waiting for it ends at
+// once and the program can end.
 void frmParser::closeEvent(QCloseEvent* event) {
+  windowClosed = true;
+  cancelTransfer();
   removeWorkingFiles();
   event->accept();
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTreeWidget>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "app/drop_down_list.hpp"
@@ -23,6 +25,7 @@ class QWebEngineView;
 
 namespace placewise {
 
+class BackgroundFetch;
 class HtmlDocument;
 
 class frmParser : public QWidget {
@@ -73,10 +76,23 @@ class frmParser : public QWidget {
   QLabel* lblTitle = nullptr;
   InternetTransfer inetTrack;
 
-  // Page fetcher (page_fetcher.cpp). Failures throw to the caller.
+  // The notice line (notice_line.cpp): one plain sentence over the lower
+  // strip of the heading, where the progress bar lies when shown; hidden
+  // while there is nothing to say.
+  QLabel* lblNotice = nullptr;
+  void showNotice(const QString& text);
+  void clearNotice();
+
+  // Page fetcher (page_fetcher.cpp). Failures throw to the caller; the
+  // window keeps handling its events while a page comes in. A write that
+  // fails is a failure of Parse.
   void downloadTRACK(const QString& mUrl, const QString& filename);
   void Parse(const QString& sFile);
-  void saveFile(const QString& sFileName, const QString& sData);
+  // Writes the file whole or leaves the old one; false when it could not.
+  bool saveFile(const QString& sFileName, const QString& sData);
+  // Ends the transfer in progress, if any, as cancelled (the Escape key,
+  // and the window closing).
+  void cancelTransfer();
 
   // Tip engine's window method (race_view.cpp): reads lstRaces, appends to lstResults.
   void workoutPlaces();
@@ -102,6 +118,9 @@ class frmParser : public QWidget {
   // Time limit of Parse's wait for a document to complete.
   int parseTimeLimitMs = 30'000;
 
+  // Whether the last page load of an action failed, its notice shown.
+  bool lastLoadFailed = false;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;  // layout rules
   void closeEvent(QCloseEvent* event) override;    // unload clean-up
@@ -116,6 +135,23 @@ class frmParser : public QWidget {
   void loadStep();
   void applyResizeRules();
   void restoreDesignColumn();
+  void createNoticeLine();
+  void connectCancelKey();
+
+  // Lets the window handle its events until `ended` answers true, with the
+  // progress bar as a busy indicator; throws TransferError (cancelled) when
+  // the transfer is cancelled or the program is ending.
+  void awaitTransfer(const std::function<bool()>& ended);
+  // Runs a step that loads `page` from `address`; on failure shows the
+  // notice naming the page and the reason, and answers false.
+  bool pageLoaded(const Text& page, const QString& address, const std::function<void()>& load);
+
+  // downloadTRACK's fetch in progress, and whether it was cancelled.
+  std::unique_ptr<BackgroundFetch> trackFetch;
+  bool transferCancelled = false;
+  bool windowClosed = false;
+  // How long the last wait for a transfer took.
+  std::chrono::milliseconds lastTransferTime{0};
 
   // Parse's documents and what it saved last.
   std::unique_ptr<HtmlDocument> creatingDocument;

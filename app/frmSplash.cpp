@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -20,6 +21,9 @@
 #include "app/layout.hpp"
 #include "app/program_end.hpp"
 #include "app/program_folders.hpp"
+#include "app/transfer_wait.hpp"
+#include "service/background_fetch.hpp"
+#include "service/working_file.hpp"
 
 namespace placewise {
 
@@ -41,21 +45,15 @@ void removeOrThrow(const QString& path) {
   if (!QFile::remove(path)) throw std::runtime_error("cannot delete " + path.toStdString());
 }
 
-// Creates the file, or empties an existing one, for writing.
-void openForWriting(QFile& file) {
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw std::runtime_error("cannot create " + file.fileName().toStdString());
+// Writes the text in the code page as the whole file, or throws.
+void writeWorkingFile(const QString& path, const Text& text) {
+  if (!replaceFileWhole(std::filesystem::path(path.toStdU16String()), toAnsi(text)))
+    throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// Writes the text in the code page and closes the file.
-void writeAll(QFile& file, const Text& text) {
-  const std::string bytes = toAnsi(text);
-  const bool written = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                       static_cast<qint64>(bytes.size());
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError)
-    throw std::runtime_error("cannot write " + file.fileName().toStdString());
-}
+// The banner is decoration: a site that is slow or holds its connection
+// must not keep the program from showing, so its transfer has short limits.
+constexpr TransferLimits kBannerLimits{.connectTimeoutMs = 3'000, .totalTimeoutMs = 5'000};
 
 // The ten lines of the banner page, each ended with CR LF.
 Text bannerPage(const Text& source) {
@@ -99,6 +97,7 @@ frmSplash::frmSplash(MainWindowLoader loadMainWindow, const Settings& settings, 
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
       appFolder(workingFolder()),
       siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)),
+      inetIframe(kBannerLimits),
       loadMainWindow_(std::move(loadMainWindow)) {
   initCommonControls();
   createControls();
@@ -200,11 +199,11 @@ void frmSplash::closeEvent(QCloseEvent* event) {
 
 void frmSplash::downloadIframe() {
   try {
-    if (isConnected()) {
+    if (isConnectedTo(siteBaseUrl)) {
       const QString copy = appFilePath(QStringLiteral("adsbase.html"));
       if (fileExists(copy)) removeOrThrow(copy);
       inetIframe.Cancel();
-      const Text body = inetIframe.OpenURL((siteBaseUrl + QStringLiteral("adsbase.html")).toStdU16String());
+      const Text body = fetchBanner();
       QCoreApplication::processEvents();
       startProgress(bannerCount(body.size()));
       copyBanner(body);
@@ -220,20 +219,28 @@ void frmSplash::downloadIframe() {
   }
 }
 
+// The banner document as text, fetched on a thread of its own while events
+// are handled; throws when the fetch fails or the program is ending. The
+// main window, which the banner step loads in any case, is loaded while the
+// fetch runs, so a slow site costs the start no more than its own limits.
+Text frmSplash::fetchBanner() {
+  const BackgroundFetch fetch((siteBaseUrl + QStringLiteral("adsbase.html")).toStdString(), inetIframe.limits());
+  mainWindow();
+  if (!handleEventsUntil([&] { return fetch.ended(); }))
+    throw TransferError(TransferError::Kind::Cancelled, "cancelled");
+  return fromAnsi(fetch.body());
+}
+
 // One progress step per character; the copy keeps every non-empty line.
 void frmSplash::copyBanner(const Text& body) {
-  QFile copy(appFilePath(QStringLiteral("adsbase.html")));
-  openForWriting(copy);
   for (std::size_t i = 0; i < body.size(); ++i) stepProgress();
-  writeAll(copy, joinNonEmptyLines(body));
+  writeWorkingFile(appFilePath(QStringLiteral("adsbase.html")), joinNonEmptyLines(body));
 }
 
 void frmSplash::createHTMLSource(const QString& filename) {
   const QString page = appFilePath(QStringLiteral("iFrame_page.html"));
   if (fileExists(page)) removeOrThrow(page);
-  QFile file(page);
-  openForWriting(file);
-  writeAll(file, bannerPage(filename.toStdU16String()));
+  writeWorkingFile(page, bannerPage(filename.toStdU16String()));
 }
 
 void frmSplash::showBannerPage() {

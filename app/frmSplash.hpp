@@ -68,6 +68,7 @@ class frmSplash : public QWidget {
   void placeControls();
   void connectSignals();
   QString appFilePath(const QString& name) const;
+  Text fetchBanner();
   void copyBanner(const Text& body);
   void showBannerPage();
 

@@ -1,7 +1,10 @@
 // The meeting flows of the main window: "Download Race Meetings",
 // "Download Previous Race Meetings", and the handling behind the date box
 // and the meeting box. Every step is guarded: a step that fails is skipped
-// silently and the next one runs, so the busy state is always left.
+// silently and the next one runs, so the busy state is always left. A page
+// that cannot be loaded is the exception: the flow says so in the notice
+// line and ends there with the boxes and lists it emptied still empty, so
+// the meetings of an older page are never offered under the date now shown.
 #include <QMessageBox>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "app/frmParser.hpp"
 #include "readers/selection_scanner.hpp"
 #include "service/addresses.hpp"
+#include "service/load_notice.hpp"
 
 namespace placewise {
 namespace {
@@ -53,6 +57,12 @@ void addDateEntries(DropDownList* box, const MeetingSelection& data, int last) {
   for (int d = 0; d <= std::min(last, kLastDateSlot); ++d) box->addEntry(qtext(data.meetingDates[d]));
 }
 
+// The end of a flow whose page could not be loaded.
+void endFailedFlow(frmParser& window) {
+  guarded([&] { window.pgBar->hide(); });
+  guarded([&] { window.leaveBusyState(); });
+}
+
 // Reads access.html whole when it is there; an empty text otherwise.
 Text readAccessPage(const frmParser& window) {
   const QString path = window.appFilePath(QStringLiteral("access.html"));
@@ -70,15 +80,17 @@ void frmParser::cmdDownload_Click() {
   guarded([&] { cmbTrackName->clearEntries(); });
   guarded([&] { enterBusyState(); });
   bool connected = false;
-  guarded([&] { connected = isConnected(); });
+  guarded([&] { connected = isConnectedTo(serviceBaseUrl); });
   if (!connected) {
     guarded([&] { showNoConnection(this); });
     guarded([&] { leaveBusyState(); });
     return;
   }
   const QString address = QString::fromStdString(meetingSelectionAddress(serviceBaseUrl.toStdString()));
-  guarded([&] { downloadTRACK(address, QStringLiteral("access.html")); });
-  guarded([&] { Parse(address); });
+  const Text meetings = meetingsPageName();
+  if (!pageLoaded(meetings, address, [&] { downloadTRACK(address, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, address, [&] { Parse(address); }))
+    return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;
   guarded([&] { page = readAccessPage(*this); });
@@ -86,6 +98,8 @@ void frmParser::cmdDownload_Click() {
   guarded([&] { addDateEntries(cmbDateRaces, selectionData(), selectionData().selectedDateIndex); });
   guarded([&] { cmbDateRaces->setListIndex(selectionData().selectedDateIndex); });
   guarded([&] { cmbDateRaces->setFocus(); });
+  // The chosen date's page failed: its notice stands and no meetings show.
+  if (lastLoadFailed) return endFailedFlow(*this);
   guarded([&] { addMeetingEntries(cmbTrackName, selectionData()); });
   guarded([&] { cmbTrackName->setListIndex(0); });
   guarded([&] { cmbTrackName->setFocus(); });
@@ -128,11 +142,12 @@ void frmParser::cmbDateRaces_Click() {
     dayPiece = pieces.day;
   });
   const std::string base = serviceBaseUrl.toStdString();
-  guarded([&] {
-    const DatePieces pieces{yearPiece, monthPiece, dayPiece};
-    downloadTRACK(QString::fromStdString(datedSelectionAddress(base, pieces)), QStringLiteral("access.html"));
-  });
-  guarded([&] { Parse(QString::fromStdString(meetingSelectionAddress(base))); });
+  const QString dated = QString::fromStdString(datedSelectionAddress(base, DatePieces{yearPiece, monthPiece, dayPiece}));
+  const QString undated = QString::fromStdString(meetingSelectionAddress(base));
+  const Text meetings = datedMeetingsName(cmbDateRaces->currentText().toStdU16String());
+  if (!pageLoaded(meetings, dated, [&] { downloadTRACK(dated, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, undated, [&] { Parse(undated); }))
+    return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;
   guarded([&] { page = readAccessPage(*this); });
@@ -146,7 +161,9 @@ void frmParser::cmbDateRaces_Click() {
 
 // A chosen meeting: reset the race labels and list its races. Entry places
 // map to meeting positions from 1; a place outside the tables lists nothing.
+// It loads nothing, so it always succeeds and clears the notice line.
 void frmParser::cmbTrackName_Click() {
+  guarded([&] { clearNotice(); });
   guarded([&] { clearIfFilled(lstRaceName); });
   guarded([&] { clearIfFilled(lstRaces); });
   guarded([&] { clearIfFilled(lstResults); });

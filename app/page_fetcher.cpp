@@ -1,15 +1,24 @@
 // The main window's page fetcher: a plain download stored line by line as a
 // working file, a document load whose outer HTML is saved as test.html, and
-// the file writer they share.
+// the file writer they share. Transfers run on threads of their own; the
+// window keeps painting and handling its events while it waits for them,
+// with the progress bar as a busy indicator. Escape cancels the wait.
 #include <QCoreApplication>
-#include <QFile>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QString>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
-#include "app/desktop_services.hpp"
 #include "app/frmParser.hpp"
+#include "app/transfer_wait.hpp"
+#include "service/addresses.hpp"
+#include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
+#include "service/load_notice.hpp"
+#include "service/meeting_sheet_loader.hpp"
+#include "service/working_file.hpp"
 
 namespace placewise {
 namespace {
@@ -21,46 +30,114 @@ void requireBareFileName(const QString& filename) {
     throw std::invalid_argument("not a bare file name: " + filename.toStdString());
 }
 
-// Creates or truncates `path` and writes `bytes`; false on any failure.
 bool writeWholeFile(const QString& path, const std::string& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const qint64 size = static_cast<qint64>(bytes.size());
-  return file.write(bytes.data(), size) == size && file.flush();
+  return replaceFileWhole(std::filesystem::path(path.toStdU16String()), bytes);
 }
+
+// The progress bar as a busy indicator for as long as it lives, drawn
+// enabled (it takes no input) though the busy state disabled it; its range,
+// value, state and visibility are put back afterwards for the steps that
+// drive it.
+class BusyIndicator {
+ public:
+  explicit BusyIndicator(QProgressBar* bar)
+      : bar_(bar), minimum_(bar->minimum()), maximum_(bar->maximum()), value_(bar->value()),
+        enabled_(bar->isEnabled()), visible_(bar->isVisibleTo(bar->parentWidget())) {
+    bar_->setRange(0, 0);
+    bar_->setEnabled(true);
+    bar_->show();
+  }
+  ~BusyIndicator() {
+    bar_->setRange(minimum_, maximum_);
+    bar_->setValue(value_);
+    bar_->setEnabled(enabled_);
+    bar_->setVisible(visible_);
+  }
+  BusyIndicator(const BusyIndicator&) = delete;
+  BusyIndicator& operator=(const BusyIndicator&) = delete;
+
+ private:
+  QProgressBar* bar_;
+  int minimum_, maximum_, value_;
+  bool enabled_, visible_;
+};
 
 }  // namespace
 
-// The old file goes only after the fetch has succeeded, so a failed fetch
-// leaves it as it was. No window events are processed here.
-void frmParser::downloadTRACK(const QString& mUrl, const QString& filename) {
-  requireBareFileName(filename);
-  inetTrack.Cancel();
-  const Text page = inetTrack.OpenURL(mUrl.toStdU16String());
-  const QString path = appFilePath(filename);
-  if (fileExists(path) && !QFile::remove(path))
-    throw std::runtime_error("cannot delete " + path.toStdString());
-  if (!writeWholeFile(path, toAnsi(joinNonEmptyLines(page))))
-    throw std::runtime_error("cannot write " + path.toStdString());
+void frmParser::connectCancelKey() {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { cancelTransfer(); });
 }
 
-// The load runs on the document's own thread; meanwhile the window keeps
-// handling its events. A handler run in between may replace the document, so
-// the member is read afresh on every turn. A document that does not complete
-// within parseTimeLimitMs is a failure.
+void frmParser::cancelTransfer() {
+  transferCancelled = true;
+  if (trackFetch) trackFetch->cancel();
+  if (loadedDocument) loadedDocument->cancel();
+}
+
+void frmParser::awaitTransfer(const std::function<bool()>& ended) {
+  transferCancelled = false;
+  bool done = false;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const BusyIndicator busy(pgBar);
+    // A window closed (and not shown again) starts no further transfer.
+    done = handleEventsUntil(ended, [this] { return transferCancelled || (windowClosed && !isVisible()); });
+  }
+  lastTransferTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  if (!done) {
+    cancelTransfer();
+    throw TransferError(TransferError::Kind::Cancelled, "cancelled");
+  }
+}
+
+bool frmParser::pageLoaded(const Text& page, const QString& address, const std::function<void()>& load) {
+  try {
+    load();
+    lastLoadFailed = false;
+    clearNotice();
+    return true;
+  } catch (const std::exception& e) {
+    const auto* transfer = dynamic_cast<const TransferError*>(&e);
+    if (transfer && transfer->kind() == TransferError::Kind::Cancelled) {
+      showNotice(QString::fromStdU16String(cancelledLoadNotice(page)));
+    } else {
+      const std::string reason =
+          loadFailureReason(e.what(), address.toStdString(), inetTrack.limits(), lastTransferTime);
+      showNotice(QString::fromStdU16String(failedLoadNotice(page, reason)));
+    }
+  }
+  lastLoadFailed = true;
+  return false;
+}
+
+// The old file is replaced only after the fetch has succeeded, so a failed
+// fetch leaves it as it was; a failed write leaves it too.
+void frmParser::downloadTRACK(const QString& mUrl, const QString& filename) {
+  requireBareFileName(filename);
+  if (trackFetch) trackFetch->cancel();
+  trackFetch = std::make_unique<BackgroundFetch>(mUrl.toStdString(), inetTrack.limits());
+  awaitTransfer([this] { return trackFetch->ended(); });
+  const Text page = fromAnsi(trackFetch->body());
+  trackFetch.reset();
+  if (!writeWholeFile(appFilePath(filename), toAnsi(joinNonEmptyLines(page))))
+    throw std::runtime_error("the working file " + filename.toStdString() + " could not be written");
+}
+
+// The load runs on the document's own thread. A document that does not
+// complete within parseTimeLimitMs is a failure; so is a test.html that
+// cannot be written, as the race view reads the page back from it.
 void frmParser::Parse(const QString& sFile) {
-  using namespace std::chrono_literals;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(parseTimeLimitMs);
   creatingDocument = std::make_unique<HtmlDocument>();
   loadedDocument = creatingDocument->createDocumentFromUrl(sFile.toStdString(), inetTrack.limits());
-  while (loadedDocument->readyState() != u"complete") {
-    QCoreApplication::processEvents();
-    if (loadedDocument->waitUntilComplete(1ms)) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      loadedDocument->cancel();
-      throw DocumentError("the page did not load within " + std::to_string(parseTimeLimitMs) + " ms: " +
-                          sFile.toStdString());
-    }
+  awaitTransfer([&] {
+    return loadedDocument->readyState() == u"complete" || std::chrono::steady_clock::now() >= deadline;
+  });
+  if (loadedDocument->readyState() != u"complete") {
+    loadedDocument->cancel();
+    throw DocumentError("timed out: " + addressForDisplay(sFile.toStdString()));
   }
   if (loadedDocument->failed()) throw DocumentError(loadedDocument->failure());
   lblStatus->setText(QStringLiteral("Document completed"));
@@ -70,13 +147,13 @@ void frmParser::Parse(const QString& sFile) {
   lblStatus->setText(QStringLiteral("Extracting links"));
   savedPagePath = appFilePath(QStringLiteral("test.html"));
   savedPageHtml = QString::fromStdU16String(loadedDocument->outerHTML());
-  saveFile(savedPagePath, savedPageHtml);
+  if (!saveFile(savedPagePath, savedPageHtml))
+    throw std::runtime_error("the working file test.html could not be written");
   lblStatus->setText(QStringLiteral("Done"));
 }
 
-// Never reports: an unwritable path leaves no file or a partial one.
-void frmParser::saveFile(const QString& sFileName, const QString& sData) {
-  writeWholeFile(sFileName, toAnsi((sData + QStringLiteral("\r\n")).toStdU16String()));
+bool frmParser::saveFile(const QString& sFileName, const QString& sData) {
+  return writeWholeFile(sFileName, toAnsi((sData + QStringLiteral("\r\n")).toStdU16String()));
 }
 
 }  // namespace placewise

@@ -1,7 +1,9 @@
 // The race view: a double-click on a race row loads that race's form page,
 // lists its runners, shows its details and its three each-way tips, and
 // marks the row as viewed. Also the window's tip method, a thin caller of
-// the tip engine over what the runner list shows.
+// the tip engine over what the runner list shows. A race page that cannot
+// be loaded is said in the notice line, and nothing is read from an older
+// test.html: the runner and tips lists stay empty and the row unmarked.
 #include <QBrush>
 #include <QColor>
 #include <QTreeWidgetItem>
@@ -16,6 +18,7 @@
 #include "readers/race_store.hpp"
 #include "readers/selection_scanner.hpp"
 #include "service/addresses.hpp"
+#include "service/load_notice.hpp"
 #include "tips/runner_rows.hpp"
 #include "tips/tip_engine.hpp"
 
@@ -79,6 +82,29 @@ void markSelectedRaces(frmParser& window) {
   }
 }
 
+// Reads the race page just saved as test.html, scans it into the store and
+// lists the store's runners.
+void listSavedRace(frmParser& window) {
+  Text pageText;
+  guarded([&] {
+    const QString path = window.appFilePath(QStringLiteral("test.html"));
+    if (fileExists(path)) pageText = readFileText(std::filesystem::path(path.toStdU16String()));
+  });
+  guarded([&] {
+    scanRacePage(pageText, raceStore(), [&window] {
+      window.pgBar->setValue(window.pgBar->maximum());
+      window.pgBar->hide();
+    });
+  });
+  guarded([&] { window.lstRaces->clear(); });
+  // Each runner row is a step of its own: one that cannot be built is left
+  // out. Slots past the store's last one cannot be built, so the loop stops
+  // there instead of failing once for every row end a page may hold.
+  const int lastRunner = std::min(raceStore().runnerIndex - 1, kLastRunnerSlot);
+  for (int r = 1; r <= lastRunner; ++r)
+    guarded([&] { new QTreeWidgetItem(window.lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
+}
+
 }  // namespace
 
 void frmParser::workoutPlaces() {
@@ -91,7 +117,6 @@ void frmParser::workoutPlaces() {
 
 void frmParser::lstRaceName_DblClick() {
   Text linkText, raceNo, trackName;
-  Text pageText;
 
   guarded([&] {
     lblTrackName->setText(QStringLiteral("TrackName: "));
@@ -111,33 +136,23 @@ void frmParser::lstRaceName_DblClick() {
     trackName = itemText(&race, 3);
   });
   // The address takes the link without its first character.
-  guarded([&] {
-    Parse(QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo)));
-  });
-  guarded([&] {
-    const QString path = appFilePath(QStringLiteral("test.html"));
-    if (fileExists(path)) pageText = readFileText(std::filesystem::path(path.toStdU16String()));
-  });
-  guarded([&] {
-    scanRacePage(pageText, raceStore(), [this] {
-      pgBar->setValue(pgBar->maximum());
-      pgBar->hide();
-    });
-  });
-  guarded([&] { lstRaces->clear(); });
-  // Each runner row is a step of its own: one that cannot be built is left
-  // out. Slots past the store's last one cannot be built, so the loop stops
-  // there instead of failing once for every row end a page may hold.
-  const int lastRunner = std::min(raceStore().runnerIndex - 1, kLastRunnerSlot);
-  for (int r = 1; r <= lastRunner; ++r)
-    guarded([&] { new QTreeWidgetItem(lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
+  const QString address =
+      QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo));
+  const Text page = racePageName(raceNo, trackName);
+  const bool loaded = pageLoaded(page, address, [&] { Parse(address); });
+  if (loaded) listSavedRace(*this);
   guarded([&] {
     lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +
                       QStringLiteral("Race #. ") + qText(raceNo));
   });
-  guarded([&] { workoutPlaces(); });
+  if (loaded) {
+    guarded([&] { workoutPlaces(); });
+    guarded([&] { markSelectedRaces(*this); });
+    guarded([&] {
+      if (lstRaces->topLevelItemCount() == 0) showNotice(qText(notRacePageNotice(page)));
+    });
+  }
   guarded([&] { lstRaceName->viewport()->update(); });
-  guarded([&] { markSelectedRaces(*this); });
   guarded([&] { leaveBusyState(); });
   guarded([&] { lstRaceName->setFocus(); });
 }

@@ -3,7 +3,9 @@
 // a request log, and takes fault changes from a loopback-only control address.
 #include "demo/server.hpp"
 
-#include <httplib.h>
+#include "demo/guarded_server.hpp"
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +126,31 @@ bool isLoopback(const std::string& address) {
   return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
 }
 
+// The host of an absolute http(s) address, in lower case, brackets kept.
+std::string hostOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return {};
+  std::string rest = url.substr(scheme + 3);
+  std::size_t end = rest.starts_with('[') ? rest.find(']') + 1 : rest.find_first_of(":/?#");
+  std::string host = rest.substr(0, end);
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  return host;
+}
+
+// A page from another site in a local browser can post a form to the
+// control address; browsers name that page in Origin or Referer. Only
+// pages of loopback hosts, or clients that name none (curl), may switch.
+bool fromLoopbackPage(const httplib::Request& request) {
+  for (const char* header : {"Origin", "Referer"}) {
+    if (!request.has_header(header)) continue;
+    const std::string host = hostOf(request.get_header_value(header));
+    in_addr v4{};
+    const bool loopbackV4 = ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+    if (host != "localhost" && host != "[::1]" && !loopbackV4) return false;
+  }
+  return true;
+}
+
 // What a client sent, fit for a log line: control and non-ASCII bytes as '?'.
 std::string printable(std::string text) {
   for (char& c : text)
@@ -187,7 +214,7 @@ std::optional<fs::path> replayFilePath(const fs::path& dataDir, const std::strin
 }
 
 struct DemoServer::Impl {
-  std::unique_ptr<httplib::Server> server;
+  std::unique_ptr<GuardedServer> server;
   std::thread thread;
   ServerOptions options;
   Date today{};
@@ -297,6 +324,11 @@ struct DemoServer::Impl {
       response.set_content("control is open to loopback only\n", "text/plain");
       return;
     }
+    if (!fromLoopbackPage(request)) {
+      response.status = 403;
+      response.set_content("control refuses requests sent by web pages of other sites\n", "text/plain");
+      return;
+    }
     std::optional<FaultSettings> settings = faultFromParams(request);
     if (!settings) {
       response.status = 400;
@@ -355,9 +387,6 @@ struct DemoServer::Impl {
   }
 
   void route() {
-    server->set_keep_alive_timeout(1);
-    server->set_read_timeout(5);
-    server->set_write_timeout(5);
     server->set_payload_max_length(kMaxRequestBody);
     server->Post("/control/fault", [this](const httplib::Request& q, httplib::Response& r) { control(q, r); });
     server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(q, r); });
@@ -383,7 +412,7 @@ void DemoServer::start(const ServerOptions& options) {
     impl.fault = clamped(options.fault);
     impl.stopping = false;
   }
-  impl.server = std::make_unique<httplib::Server>();
+  impl.server = std::make_unique<GuardedServer>(options.limits);
   impl.route();
   impl.port = options.port;
   bool bound = options.port == 0 ? (impl.port = impl.server->bind_to_any_port(options.bindAddress)) > 0
@@ -392,6 +421,7 @@ void DemoServer::start(const ServerOptions& options) {
     impl.server.reset();
     throw std::runtime_error("cannot listen on " + options.bindAddress + " port " + std::to_string(options.port));
   }
+  impl.server->widenBacklog();
   impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
   // stop() only reaches a server whose accept loop has begun.
   for (int waited = 0; !impl.server->is_running(); ++waited) {

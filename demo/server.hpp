@@ -47,6 +47,15 @@ inline constexpr std::size_t kMaxOversizedBytes = 512u * 1024u * 1024u;
 std::optional<Fault> faultFromName(std::string_view name);
 std::string faultName(Fault fault);
 
+// What one client may take of the service.
+struct ConnectionLimits {
+  std::chrono::milliseconds requestTime{10'000};  // to send a whole request
+  std::size_t maxHeaderBytes = 16 * 1024;         // request line and headers
+  std::size_t maxHeaderLines = 101;               // request line and headers
+  std::size_t threads = 64;                       // requests served at once
+  int backlog = 1024;                             // connections waiting to be taken
+};
+
 struct ServerOptions {
   std::string bindAddress = "127.0.0.1";
   int port = 0;                               // 0: a free port
@@ -56,6 +65,7 @@ struct ServerOptions {
   // How generated race form pages are laid out. The meeting selection page
   // keeps its own layout: the program reads it as plain text lines.
   PageLayout layout = PageLayout::Served;
+  ConnectionLimits limits;
   bool logToStderr = false;                   // one line per request
 };
 

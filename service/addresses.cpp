@@ -1,8 +1,11 @@
 // Address composition for the form-guide service.
 #include "service/addresses.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 namespace placewise {
@@ -88,6 +91,23 @@ std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextVie
   const TextView link = linkText.empty() ? linkText : linkText.substr(1);
   return std::string(baseUrl) + "/cgi-bin/qmr/memdeliver.pl/" + percentEncoded(link) + percentEncoded(raceNo) +
          ".htm?qmr3";
+}
+
+bool namesLoopbackHost(std::string_view url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  char* rawHost = nullptr;
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK ||
+      curl_url_get(parsed.get(), CURLUPART_HOST, &rawHost, 0) != CURLUE_OK)
+    return false;
+  std::string host(rawHost);
+  curl_free(rawHost);
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (host == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 }  // namespace placewise

@@ -40,4 +40,9 @@ std::string addressForDisplay(const std::string& url);
 // character, the race number, ".htm?qmr3": "m12" and "3" give .../123.htm?qmr3
 std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo);
 
+// True when the address's host is a loopback one: "localhost", an IPv4
+// address 127.x.x.x or the IPv6 address ::1. False for anything else,
+// an address that cannot be read included.
+bool namesLoopbackHost(std::string_view url);
+
 }  // namespace placewise

@@ -42,8 +42,9 @@ namespace {
 // The empty document's page, parsed here: its input is no outside page.
 ParsedPage emptyPage() { return parseHtmlPage({}); }
 
-// Starts the warm worker ahead while the page is still being fetched; a
-// worker that cannot start fails the parse with its reason.
+// Starts a warm worker, when none waits, before the fetch, so the parse
+// that follows need not wait for one; a worker that cannot start fails the
+// parse with its reason.
 void prepareWorker() {
   try {
     PageWorkers::shared().warmUp();

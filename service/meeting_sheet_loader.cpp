@@ -51,6 +51,7 @@ std::string loadFailureReason(const std::string& failure, const std::string& add
     return "refused: the service redirected to an address that is not http or https";
   if (text.starts_with("transfer cancelled") || text.starts_with("loading abandoned")) return "cancelled";
   if (text.starts_with("Couldn't connect to server")) return "no connection to the service";
+  if (text.starts_with("Transferred a partial file")) return "answer cut short";
   return std::string(text);
 }
 

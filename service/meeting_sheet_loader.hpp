@@ -89,8 +89,8 @@ class MeetingSheetLoader {
 std::vector<SheetRace> loadSheetRaces(std::vector<RaceListing> races, const SheetLoadOptions& options);
 
 // A failed load in plain words: "no answer within 30 s", "service answered
-// 404", ... `failure` is the document's failure text for `address`;
-// `elapsed` how long the load took.
+// 404", ... `failure` is the document's (or a transfer's) failure text for
+// `address`; `elapsed` how long the load took.
 std::string loadFailureReason(const std::string& failure, const std::string& address, const TransferLimits& limits,
                               std::chrono::milliseconds elapsed);
 

@@ -140,7 +140,11 @@ struct PageWorkers::Worker {
   }
 
   bool send(std::string_view bytes, std::string_view contentType) const {
-    return protocol::sendPiece(socket, contentType) && protocol::sendPiece(socket, bytes);
+    std::string message;
+    message.reserve(16 + contentType.size() + bytes.size());
+    protocol::appendPiece(message, contentType);
+    protocol::appendPiece(message, bytes);
+    return protocol::sendAll(socket, message.data(), message.size());
   }
 
   // The reply: a parsed page, or the worker's reason for refusing it.

@@ -75,14 +75,17 @@ void allowProcessorTime(rlim_t seconds) {
 }
 
 bool reply(const ParsedPage& page) {
-  const std::uint8_t status = protocol::kParsed;
-  return protocol::sendAll(kOut, &status, 1) && protocol::sendPiece<char16_t>(kOut, page.title) &&
-         protocol::sendPiece<char16_t>(kOut, page.outerHtml);
+  std::string message(1, static_cast<char>(protocol::kParsed));
+  message.reserve(1 + 16 + 2 * (page.title.size() + page.outerHtml.size()));
+  protocol::appendPiece<char16_t>(message, page.title);
+  protocol::appendPiece<char16_t>(message, page.outerHtml);
+  return protocol::sendAll(kOut, message.data(), message.size());
 }
 
 bool refuse(std::string_view why) {
-  const std::uint8_t status = protocol::kRefused;
-  return protocol::sendAll(kOut, &status, 1) && protocol::sendPiece<char>(kOut, why);
+  std::string message(1, static_cast<char>(protocol::kRefused));
+  protocol::appendPiece<char>(message, why);
+  return protocol::sendAll(kOut, message.data(), message.size());
 }
 
 bool serveOnePage(const Limits& limits) {

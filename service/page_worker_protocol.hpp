@@ -47,16 +47,17 @@ inline bool receiveAll(int fd, void* data, std::size_t size) {
   return true;
 }
 
-inline bool sendLength(int fd, std::uint64_t length) { return sendAll(fd, &length, sizeof length); }
+// Appends a length and its bytes (or code units) to a message being built:
+// each side sends its whole message at once, so the other wakes once.
+template <class Char>
+void appendPiece(std::string& message, std::basic_string_view<Char> piece) {
+  const std::uint64_t length = piece.size();
+  message.append(reinterpret_cast<const char*>(&length), sizeof length);
+  message.append(reinterpret_cast<const char*>(piece.data()), piece.size() * sizeof(Char));
+}
 
 inline bool receiveLength(int fd, std::uint64_t& length, std::uint64_t max) {
   return receiveAll(fd, &length, sizeof length) && length <= max;
-}
-
-// A length and its bytes (or code units).
-template <class Char>
-bool sendPiece(int fd, std::basic_string_view<Char> piece) {
-  return sendLength(fd, piece.size()) && sendAll(fd, piece.data(), piece.size() * sizeof(Char));
 }
 
 template <class Char>

@@ -33,6 +33,14 @@ class DesktopServicesTest : public QObject {
     };
     for (const auto& c : cases) QVERIFY2(fileExists(c.path) == c.exists, qPrintable(c.path));
   }
+
+  // A service on this machine needs no network: its check passes even on a
+  // machine whose only interface up is loopback; other hosts ask the system.
+  void connectionCheckForAnAddress() {
+    QVERIFY(isConnectedTo("http://127.0.0.1:8642"));
+    QVERIFY(isConnectedTo("http://localhost:8642/site/"));
+    QCOMPARE(isConnectedTo("https://forms.example.net"), isConnected());
+  }
 };
 
 QTEST_MAIN(DesktopServicesTest)

@@ -1,7 +1,7 @@
 // The meeting flows in the real main window, offscreen, against the
 // stand-in service on a free loopback port: what the boxes, the race list
-// and the working files hold after each action, the busy state always left,
-// and failed fetches that change nothing on disk.
+// and the working files hold after each action, and the busy state always
+// left. Pages that cannot be loaded are tested with the race view.
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
@@ -96,16 +96,6 @@ struct Session {
   std::string fetch(const std::string& url) { return InternetTransfer().fetchBytes(url); }
   std::string selectionUrl() const { return meetingSelectionAddress(server.baseUrl()); }
   std::string datedUrl(demo::Date date) const { return selectionUrl() + "?" + demo::dateQuery(date); }
-
-  // Small limits, so faults end within a second.
-  void useSmallLimits() {
-    TransferLimits limits;
-    limits.connectTimeoutMs = 1000;
-    limits.totalTimeoutMs = 500;
-    limits.maxBodyBytes = 256 * 1024;
-    window.inetTrack.setLimits(limits);
-    window.parseTimeLimitMs = 1500;
-  }
 };
 
 // Every control enabled and the normal pointer: the busy state was left.
@@ -256,43 +246,6 @@ class MeetingFlowsTest : public QObject {
     verifyIdle(s.window);
   }
 
-  void faultsLeaveTheFilesAndTheWindowIdle_data() {
-    QTest::addColumn<int>("fault");
-    QTest::newRow("down") << -1;
-    QTest::newRow("HTTP 500") << static_cast<int>(demo::Fault::ServerError);
-    QTest::newRow("slower than the limit") << static_cast<int>(demo::Fault::Delay);
-    QTest::newRow("held open") << static_cast<int>(demo::Fault::HoldOpen);
-    QTest::newRow("cut mid-body") << static_cast<int>(demo::Fault::CutBody);
-    QTest::newRow("oversized") << static_cast<int>(demo::Fault::Oversized);
-    QTest::newRow("redirect to file://") << static_cast<int>(demo::Fault::RedirectFile);
-  }
-
-  void faultsLeaveTheFilesAndTheWindowIdle() {
-    QFETCH(int, fault);
-    Session s;
-    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
-    const QByteArray access = fileBytes(s.file("access.html"));
-    const QByteArray test = fileBytes(s.file("test.html"));
-    s.useSmallLimits();
-    if (fault < 0) {
-      s.server.stop();
-    } else {
-      demo::FaultSettings settings;
-      settings.fault = static_cast<demo::Fault>(fault);
-      settings.delay = 3s;
-      settings.holdOpen = 3s;
-      settings.oversizedBytes = 4 * 1024 * 1024;
-      s.server.setFault(settings);
-    }
-    const auto started = steady_clock::now();
-    QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
-    QVERIFY(steady_clock::now() - started < 10s);
-    QCOMPARE(fileBytes(s.file("access.html")), access);
-    QCOMPARE(fileBytes(s.file("test.html")), test);
-    QVERIFY(s.window.cmbDateRaces->count() > 0);  // the old page's dates are offered
-    verifyIdle(s.window);
-  }
-
   void downloadStoresNonEmptyLinesWithCrLf_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("stored");
@@ -361,9 +314,10 @@ class MeetingFlowsTest : public QObject {
     s.window.enterBusyState();
     s.window.enterBusyState();
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // "Exit" alone stays enabled, so the program can be ended at any moment.
     for (const layout::Placement& p : layout::kMainWindow) {
       const auto* control = s.window.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
-      QVERIFY2(control && !control->isEnabled(), p.name.data());
+      QVERIFY2(control && control->isEnabled() == (p.name == "cmdExit"), p.name.data());
     }
     s.window.leaveBusyState();
     verifyIdle(s.window);

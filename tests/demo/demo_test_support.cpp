@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 namespace placewise::demo::testing {
-namespace {
 
 using namespace std::chrono;
 
@@ -25,8 +24,6 @@ int connectTo(const std::string& address, int port) {
   }
   return fd;
 }
-
-}  // namespace
 
 std::vector<Date> manyDates() {
   return {Date{2026y / 12 / 12}, Date{2026y / 12 / 31}, Date{2027y / 1 / 1},  Date{2028y / 2 / 29},

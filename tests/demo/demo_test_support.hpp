@@ -24,6 +24,10 @@ std::optional<std::string> nonLoopbackAddress();
 // Whether a TCP connection to address:port is accepted.
 bool accepts(const std::string& address, int port);
 
+// A new TCP connection to address:port as a file descriptor; -1 when
+// refused.
+int connectTo(const std::string& address, int port);
+
 // Sends `request` as it stands over a new connection to address:port and
 // returns all that comes back before the server closes it (or a second of
 // silence passes).

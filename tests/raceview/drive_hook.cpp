@@ -13,14 +13,16 @@
 // idle (whether every control is enabled and the pointer is normal),
 // geometry WINDOW, settle MS, minimise (the main window, and another
 // window takes the activation), window (whether the main window is
-// minimised and active), exit. Every command but exit ends with "ok" or
-// "error ...". "painted frmSplash" is printed when the disclaimer is first
-// drawn.
+// minimised and active), close-in MS (closes the main window as its close
+// box does, MS from now, printing "closing" then), exit. Every command but
+// exit ends with "ok" or "error ...". "painted frmSplash" and "painted
+// frmParser" are printed when each window is first drawn.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QtTest>
@@ -72,6 +74,10 @@ class Driver : public QObject {
       splashPainted_ = true;
       say(QStringLiteral("painted frmSplash"));
     }
+    if (event->type() == QEvent::Paint && !mainPainted_ && qobject_cast<frmParser*>(watched)) {
+      mainPainted_ = true;
+      say(QStringLiteral("painted frmParser"));
+    }
     return false;
   }
 
@@ -121,6 +127,7 @@ class Driver : public QObject {
     else if (command == "settle") settle(argument.toInt());
     else if (command == "minimise") minimise();
     else if (command == "window") printWindowState();
+    else if (command == "close-in") closeIn(argument.toInt());
     else if (command == "exit") click(control<QPushButton>("cmdExit"));
     else say("error unknown command: " + command);
   }
@@ -201,10 +208,21 @@ class Driver : public QObject {
     say("ok");
   }
 
+  static void closeIn(int ms) {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    QTimer::singleShot(ms, window, [window] {
+      say("closing");
+      window->close();
+    });
+    say("ok");
+  }
+
   QSocketNotifier input_;
   QWidget* other_ = nullptr;  // lives until the process ends
   QByteArray pending_;
   bool splashPainted_ = false;
+  bool mainPainted_ = false;
 };
 
 void installDriver() {

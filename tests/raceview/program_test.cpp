@@ -1,8 +1,8 @@
 // The whole program as a user meets it, in a child process against the
 // stand-in service: the disclaimer, "I Agree", the download, a double-click
 // on a race and its tips; a second copy ending at once and bringing the
-// first forward; "Exit" and the system's end signals removing the working
-// files.
+// first forward; "Exit", the close box during a held race load and the
+// system's end signals removing the working files.
 #include <QtTest>
 #include <csignal>
 
@@ -54,6 +54,31 @@ class ProgramTest : public QObject {
 
     program.process().write("exit\n");
     QVERIFY(program.process().waitForFinished(10'000));
+    QCOMPARE(program.process().exitCode(), 0);
+    for (const QString& file : kWorkingFiles) QVERIFY2(!QFile::exists(folder.path(file)), qPrintable(file));
+  }
+
+  // The close box while a race page is held open (far longer than this test
+  // waits): the load is cancelled, the files go and the program ends.
+  void closeBoxDuringAHeldRaceLoadEndsTheProgram() {
+    demo::DemoServer server;
+    server.start();
+    const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+    DrivenProgram program(folder, QString::fromStdString(server.baseUrl()));
+    QVERIFY(program.waitFor("painted frmSplash"));
+    QVERIFY(program.command("agree"));
+    QVERIFY(program.command("download"));
+    demo::FaultSettings hold;
+    hold.fault = demo::Fault::HoldOpen;
+    hold.holdOpen = 100s;
+    hold.pathContains = "memdeliver";
+    server.setFault(hold);
+
+    QVERIFY(program.command("close-in 500"));
+    program.process().write("race 1\n");
+    QVERIFY(program.waitFor("closing"));
+    QVERIFY(program.process().waitForFinished(20'000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
     for (const QString& file : kWorkingFiles) QVERIFY2(!QFile::exists(folder.path(file)), qPrintable(file));
   }

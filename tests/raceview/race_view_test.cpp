@@ -172,22 +172,6 @@ class RaceViewTest : public QObject {
     }
   }
 
-  // A race page that fails to load: the lists show what the old test.html
-  // holds (the earlier race), while the row and labels are the new race's.
-  void pageFailsAfterAnEarlierRace() {
-    RaceViewSession s;
-    QVERIFY(s.downloadMeetings());
-    const demo::Meeting& meeting = s.firstMeeting();
-    QVERIFY(s.doubleClickRace(2));
-    s.failRacePages();
-    QVERIFY(s.doubleClickRace(3));
-
-    verifyView(s.window, expectedView(meeting.races[2]));
-    verifyLabels(s.window, s.window.lstRaceName->topLevelItem(3));
-    verifyViewedRows(s.window, {2, 3});
-    verifyIdle(s.window);
-  }
-
   // A race of two runners, replayed from a saved page: both listed, no tips.
   void fewerThanThreeRunners() {
     RaceViewSession s;

@@ -55,6 +55,19 @@ TEST(Addresses, RaceFormPage) {
         << toUtf8(c.link);
 }
 
+TEST(Addresses, LoopbackHosts) {
+  const struct {
+    const char* url;
+    bool loopback;
+  } cases[] = {
+      {"http://127.0.0.1:8642", true},  {"http://127.5.6.7/", true},          {"https://LocalHost:1/site/", true},
+      {"http://[::1]:8080/", true},     {"http://128.0.0.1/", false},         {"http://10.0.0.1/", false},
+      {"https://forms.example.net", false}, {"http://localhost.example.net/", false},
+      {"http://127.0.0.1.example.net/", false}, {"not an address", false},    {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesLoopbackHost(c.url), c.loopback) << c.url;
+}
+
 TEST(Addresses, PasswordsAreHiddenWhereAddressesAreShown) {
   struct Case {
     const char* url;

@@ -57,6 +57,20 @@ long workersProcessorTime() {
   return ticks;
 }
 
+// The address sanitizer needs terabytes of address space, so its workers
+// run without an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimited = false;
+#else
+constexpr bool kAddressSpaceLimited = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimited = true;
+#endif
+
 // Restores the pool's settings after a test changed them.
 struct Settings {
   WorkerSettings saved = PageWorkers::shared().settings();
@@ -96,6 +110,7 @@ TEST(PageWorkers, APageThatBreaksALimitFailsAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!kAddressSpaceLimited && std::string_view(c.what) == "address space") continue;
     PageWorkers::shared().configure(c.settings);
     const auto started = steady_clock::now();
     auto document = HtmlDocument::fromBytes(c.page);

@@ -1,0 +1,122 @@
+// Clients that try to hold the service up: connections that trickle their
+// request, heads with too many or too long headers, and form posts to the
+// control address from web pages of other sites. Each is cut short or
+// refused, and other clients are served meanwhile.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "demo/server.hpp"
+#include "demo_test_support.hpp"
+
+namespace placewise::demo {
+namespace {
+
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+// 20 connections each sending one byte of a request every 300 ms, more
+// than the old server had threads: none of them holds the service up,
+// and each is closed once the request time has run out.
+TEST(Abuse, TricklingClientsAreCutOffAndOthersServedMeanwhile) {
+  DemoServer server;
+  ServerOptions options;
+  options.limits.requestTime = 1500ms;
+  server.start(options);
+  const std::string request = "GET /site/blank.html HTTP/1.1\r\nHost: x\r\n" + std::string(200, 'X');
+  std::vector<int> slow;
+  for (int i = 0; i < 20; ++i) slow.push_back(testing::connectTo("127.0.0.1", server.port()));
+  std::vector<std::optional<steady_clock::duration>> closedAfter(slow.size());
+  const auto start = steady_clock::now();
+  const auto allClosed = [&] {
+    return std::all_of(closedAfter.begin(), closedAfter.end(), [](const auto& after) { return after.has_value(); });
+  };
+  std::thread trickle([&] {
+    for (std::size_t sent = 0; sent < request.size() && steady_clock::now() - start < 6s && !allClosed(); ++sent) {
+      for (std::size_t i = 0; i < slow.size(); ++i) {
+        if (closedAfter[i]) continue;
+        ::send(slow[i], &request[sent], 1, MSG_NOSIGNAL);
+        pollfd wait{slow[i], POLLIN, 0};
+        if (::poll(&wait, 1, 0) > 0) closedAfter[i] = steady_clock::now() - start;
+      }
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+  std::this_thread::sleep_for(300ms);
+  const auto asked = steady_clock::now();
+  EXPECT_EQ(testing::fetch(server.baseUrl() + "/site/blank.html"), blankPage());
+  EXPECT_LT(steady_clock::now() - asked, 1s);
+  trickle.join();
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    ASSERT_TRUE(closedAfter[i]) << "connection " << i << " still open";
+    EXPECT_LT(*closedAfter[i], 3500ms);
+    ::close(slow[i]);
+  }
+}
+
+TEST(Abuse, OversizedRequestHeadsAreRefused) {
+  DemoServer server;
+  server.start();
+  auto headers = [](int count, std::size_t length) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "X-" + std::to_string(i) + ": " + std::string(length, 'v') + "\r\n";
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string head;
+    const char* reply;
+  } cases[] = {
+      {"100 headers", headers(99, 10), "HTTP/1.1 200"},
+      {"2,000 headers", headers(2000, 10), "HTTP/1.1 400"},
+      {"one header of 20 kB", headers(1, 20'000), "HTTP/1.1 400"},
+      {"headers of 1 MB in all", headers(100, 10'000), "HTTP/1.1 400"},
+  };
+  for (const auto& c : cases) {
+    const auto start = steady_clock::now();
+    const std::string reply = testing::rawExchange(
+        server.port(), "GET /site/blank.html HTTP/1.1\r\nHost: x\r\n" + c.head + "\r\n");
+    EXPECT_EQ(reply.substr(0, 12), c.reply) << c.what;
+    EXPECT_LT(steady_clock::now() - start, 3s) << c.what;
+  }
+  EXPECT_EQ(testing::fetch(server.baseUrl() + "/site/blank.html"), blankPage());
+}
+
+// A browser names the page that sent a form in Origin and Referer.
+TEST(Abuse, ControlRefusesPostsFromPagesOfOtherSites) {
+  DemoServer server;
+  server.start();
+  const std::string own = "http://127.0.0.1:" + std::to_string(server.port());
+  const struct {
+    std::string header;
+    const char* reply;
+  } cases[] = {
+      {"", "HTTP/1.1 200"},
+      {"Origin: " + own + "\r\n", "HTTP/1.1 200"},
+      {"Origin: http://localhost:8642\r\n", "HTTP/1.1 200"},
+      {"Referer: " + own + "/site/blank.html\r\n", "HTTP/1.1 200"},
+      {"Origin: https://tips.example.net\r\n", "HTTP/1.1 403"},
+      {"Origin: http://127.0.0.1.example.net\r\n", "HTTP/1.1 403"},
+      {"Origin: null\r\n", "HTTP/1.1 403"},
+      {"Referer: http://tips.example.net/free\r\n", "HTTP/1.1 403"},
+      {"Origin: " + own + "\r\nReferer: http://tips.example.net/\r\n", "HTTP/1.1 403"},
+  };
+  for (const auto& c : cases) {
+    const std::string form = c.reply[9] == '2' ? "fault=none" : "fault=500";
+    const std::string reply = testing::rawExchange(
+        server.port(), "POST /control/fault HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + c.header +
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(form.size()) + "\r\n\r\n" + form);
+    EXPECT_EQ(reply.substr(0, 12), c.reply) << c.header;
+    EXPECT_EQ(server.fault().fault, Fault::None) << c.header;
+  }
+}
+
+}  // namespace
+}  // namespace placewise::demo
