@@ -11,6 +11,7 @@
 namespace placewise {
 
 void frmParser::enterBusyState() {
+  busy = true;
   for (QWidget* control : controls())
     if (control != cmdExit) control->setEnabled(false);
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
@@ -18,7 +19,9 @@ void frmParser::enterBusyState() {
 }
 
 void frmParser::leaveBusyState() {
+  busy = false;
   for (QWidget* control : controls()) control->setEnabled(true);
+  updateMeetingTipsButton();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 

@@ -22,6 +22,7 @@
 #include "app/picture_box.hpp"
 #include "app/program_end.hpp"
 #include "app/program_folders.hpp"
+#include "app/rating_breakdown.hpp"
 #include "app/report_list.hpp"
 #include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
@@ -122,6 +123,7 @@ void frmParser::createControls() {
   cmdPrevious = named<QPushButton>("cmdPrevious", QStringLiteral("Download Previous Race Meetings"), this);
   lstResults = reportList("lstResults", this);
   cmdWeb = named<QPushButton>("cmdWeb", QStringLiteral("Website"), this);
+  cmdMeetingTips = named<QPushButton>("cmdMeetingTips", QStringLiteral("Meeting Tips"), this);
   cmdExit = named<QPushButton>("cmdExit", QStringLiteral("Exit"), this);
   fraStatus = named<QGroupBox>("fraStatus", QStringLiteral("Status"), this);
   lblStatus = named<QLabel>("lblStatus", fraStatus);
@@ -173,12 +175,14 @@ void frmParser::connectSignals() {
   connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
   cmdWeb->installEventFilter(this);
   Frame1->installEventFilter(this);
+  connectMeetingTips();
 }
 
 void frmParser::loadStep() {
   setUpList(lstRaces, kRaceColumns);
   setUpList(lstRaceName, kRaceNameColumns);
   setUpList(lstResults, kResultColumns);
+  lstResults->headerItem()->setToolTip(2, ratingExplanationText());
   pgBar->setMinimum(0);
   pgBar->hide();
 }
@@ -225,6 +229,7 @@ void frmParser::fitRaceLabels() {
 void frmParser::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyResizeRules();
+  followWebButton();
 }
 
 // A transfer in progress is cancelled, so the action waiting for it ends at

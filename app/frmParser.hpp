@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QTreeWidget>
@@ -16,9 +17,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/drop_down_list.hpp"
 #include "readers/text.hpp"
+#include "tips/runner_rows.hpp"
 #include "service/settings.hpp"
 #include "service/transfer.hpp"
 
@@ -68,6 +71,7 @@ class frmParser : public QWidget {
   QPushButton* cmdPrevious = nullptr;
   QTreeWidget* lstResults = nullptr;
   QPushButton* cmdWeb = nullptr;
+  QPushButton* cmdMeetingTips = nullptr;
   QPushButton* cmdExit = nullptr;
   QGroupBox* fraStatus = nullptr;
   QLabel* lblStatus = nullptr;
@@ -97,6 +101,8 @@ class frmParser : public QWidget {
 
   // Tip engine's window method (race_view.cpp): reads lstRaces, appends to lstResults.
   void workoutPlaces();
+  // The rows of lstRaces as the tip engine reads them (race_view.cpp).
+  std::vector<RunnerRow> runnerListRows() const;
 
   // The window's control collection: every control of the design table,
   // frame children included, in design order; not the widgets' own parts.
@@ -115,6 +121,10 @@ class frmParser : public QWidget {
   void cmdExit_Click();           // frmParser.cpp
   void cmdWeb_MouseUp(Qt::MouseButton button);  // frmParser.cpp
   void removeWorkingFiles();      // frmParser.cpp: the clean-up shared by three handlers
+  // meeting_tips_flows.cpp: the meeting tips window for the races listed,
+  // and the rating breakdown of the race on view.
+  void cmdMeetingTips_Click();
+  void showRatingBreakdown();
 
   // Time limit of Parse's wait for a document to complete.
   int parseTimeLimitMs = 30'000;
@@ -136,6 +146,9 @@ class frmParser : public QWidget {
   void loadStep();
   void applyResizeRules();
   void restoreDesignColumn();
+  void connectMeetingTips();        // meeting_tips_flows.cpp
+  void followWebButton();           // meeting_tips_flows.cpp
+  void updateMeetingTipsButton();   // meeting_tips_flows.cpp
   void createNoticeLine();
   void connectCancelKey();
 
@@ -165,6 +178,9 @@ class frmParser : public QWidget {
   std::unique_ptr<HtmlDocument> creatingDocument;
   std::unique_ptr<HtmlDocument> loadedDocument;
   QList<QWidget*> controlCollection;
+  bool busy = false;
+  // The meeting tips window and the main window's rating breakdown, one of each at a time.
+  QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow;
   QString savedPagePath;
   QString savedPageHtml;
 

@@ -13,6 +13,7 @@ constexpr float kColumnMargin = 300;
 constexpr float kGap = 100;
 constexpr float kListMargin = 1000;
 constexpr float kMinTipsHeight = 1815;
+constexpr float kMeetingTipsGap = 200;
 }  // namespace
 
 float twipsPerPixel() {
@@ -47,6 +48,10 @@ LargeHeights largeWindowHeights(const HeightInputs& in) {
     return {races, tips, webTop, webTop + in.cmdWebHeight + kGap};
   }
   return {races, designOf("lstResults").height, designOf("cmdWeb").top, designOf("cmdExit").top};
+}
+
+TwipRect meetingTipsPlace(const TwipRect& web) {
+  return {web.left + web.width + kMeetingTipsGap, web.top, web.width, web.height};
 }
 
 }  // namespace placewise::layout

@@ -23,6 +23,7 @@ struct Placement {
 inline constexpr Placement kMainWindow[] = {
     {"pgBar", "", {0, 1200, 12615, 255}},
     {"cmdWeb", "", {8760, 7800, 1815, 375}},
+    {"cmdMeetingTips", "", {10775, 7800, 1815, 375}},
     {"WebBrowser1", "", {15, 4560, 8640, 1215}},
     {"lstRaceName", "", {0, 1560, 8655, 2895}},
     {"cmbDateRaces", "", {9360, 2520, 1815, 315}},
@@ -88,5 +89,9 @@ struct LargeHeights {
   float lstRaces, lstResults, cmdWebTop, cmdExitTop;
 };
 LargeHeights largeWindowHeights(const HeightInputs& in);
+
+// "Meeting Tips" follows "Website": its top, height and width, and its left
+// edge 200 twips right of the website button's right edge.
+TwipRect meetingTipsPlace(const TwipRect& web);
 
 }  // namespace placewise::layout

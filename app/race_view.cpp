@@ -107,11 +107,15 @@ void listSavedRace(frmParser& window) {
 
 }  // namespace
 
-void frmParser::workoutPlaces() {
+std::vector<RunnerRow> frmParser::runnerListRows() const {
   std::vector<RunnerRow> rows;
   rows.reserve(static_cast<std::size_t>(lstRaces->topLevelItemCount()));
   for (int i = 0; i < lstRaces->topLevelItemCount(); ++i) rows.push_back(runnerListRow(lstRaces->topLevelItem(i)));
-  for (const TipRow& tip : computeTips(rows))
+  return rows;
+}
+
+void frmParser::workoutPlaces() {
+  for (const TipRow& tip : computeTips(runnerListRows()))
     new QTreeWidgetItem(lstResults, QStringList{qText(tip.tip), qText(tip.horseName), qText(tip.win)});
 }
 

@@ -1,9 +1,10 @@
-// One running copy per user. The running copy holds a lock file and listens
-// on a local socket of the user's own; a second start asks it, over that
-// socket, to bring its window forward and then ends. The one request is the
-// fixed text kShowRequest; the one answer, sent only when a window is
-// coming forward, is kShownAnswer. Nothing else crosses the socket: other
-// bytes, a peer of another user or a silent peer get the connection closed.
+// One running copy per working folder. The running copy holds a lock file
+// and listens on a local socket beside it (program_folders.hpp); a second
+// start asks it, over that socket, to bring its window forward and then
+// ends. The one request is the fixed text kShowRequest; the one answer, sent
+// only when a window is coming forward, is kShownAnswer. Nothing else
+// crosses the socket: other bytes, a peer of another user or a silent peer
+// get the connection closed.
 #pragma once
 
 #include <QByteArray>

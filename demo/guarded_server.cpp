@@ -118,7 +118,11 @@ class GuardedStream : public httplib::Stream {
 
 GuardedServer::GuardedServer(const ConnectionLimits& limits) : limits_(limits) {
   const std::size_t threads = limits_.threads;
-  new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  new_task_queue = [this, threads] {
+    auto* pool = new httplib::ThreadPool(threads);
+    workersStarted_ = true;
+    return pool;
+  };
 }
 
 void GuardedServer::widenBacklog() {

@@ -7,6 +7,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+
 #include "demo/server.hpp"
 
 namespace placewise::demo {
@@ -19,10 +21,14 @@ class GuardedServer : public httplib::Server {
   // short one).
   void widenBacklog();
 
+  // Whether the accept loop has begun with its worker threads all started.
+  bool workersStarted() const { return workersStarted_; }
+
  private:
   bool process_and_close_socket(socket_t sock) override;
 
   ConnectionLimits limits_;
+  std::atomic<bool> workersStarted_{false};
 };
 
 }  // namespace placewise::demo

@@ -423,8 +423,9 @@ void DemoServer::start(const ServerOptions& options) {
   }
   impl.server->widenBacklog();
   impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
-  // stop() only reaches a server whose accept loop has begun.
-  for (int waited = 0; !impl.server->is_running(); ++waited) {
+  // stop() only reaches a server whose accept loop has begun; a caller
+  // gets the server with every worker thread already started.
+  for (int waited = 0; !impl.server->workersStarted(); ++waited) {
     if (waited == 5000) {
       stop();
       throw std::runtime_error("the demo service did not start");

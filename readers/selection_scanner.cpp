@@ -154,6 +154,8 @@ MeetingSelection& selectionData() {
   return data;
 }
 
+// A read error (a directory, a failing disk) may come as a stream failure
+// from inside the stream buffer; running out of memory is not caught here.
 Text readFileText(const std::filesystem::path& path) {
   try {
     std::ifstream in(path, std::ios::binary);
@@ -161,7 +163,7 @@ Text readFileText(const std::filesystem::path& path) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return {};
     return fromAnsi(bytes);
-  } catch (...) {
+  } catch (const std::ios_base::failure&) {
     return {};
   }
 }

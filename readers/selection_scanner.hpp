@@ -31,7 +31,8 @@ struct MeetingSelection {
 MeetingSelection& selectionData();
 
 // The whole file, every byte read through the code page; empty when the
-// file cannot be read. Never throws.
+// file cannot be read. A file too large for the memory left throws
+// std::bad_alloc: an empty text would pass for an empty page.
 Text readFileText(const std::filesystem::path& path);
 
 // Each normalises `pageText` in place and returns an empty text. A failure

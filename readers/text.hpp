@@ -16,6 +16,9 @@ using TextView = std::u16string_view;
 // same value, so a file reads and writes back unchanged.
 Text fromAnsi(std::string_view bytes);
 
+// The code page's own byte for `c`; false for a character it does not hold.
+bool codePageByte(char16_t c, unsigned char& out);
+
 // Characters outside Windows-1252 are written as the code page's best fit
 // (the same letter without its accent, the plain form of a full-width or
 // other-width sign), else as '?'. Best fit never gives < > & " or '.

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   dpkg-dev file help2man desktop-file-utils appstream
+  python3-lxml time
 )
 
 missing=()

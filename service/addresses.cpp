@@ -1,13 +1,6 @@
 // Address composition for the form-guide service.
 #include "service/addresses.hpp"
 
-#include <arpa/inet.h>
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <cctype>
-#include <memory>
-
 namespace placewise {
 namespace {
 
@@ -24,35 +17,7 @@ Text fixedWidthPiece(TextView text, std::size_t first, std::size_t width) {
   return piece;
 }
 
-// Everything between the scheme's "://" and the last "@" of what follows it
-// up to the path, for an address curl cannot read.
-std::string withoutUserInfo(const std::string& url) {
-  const std::size_t start = url.find("://");
-  if (start == std::string::npos) return url;
-  const std::size_t hostStart = start + 3;
-  const std::size_t pathStart = url.find_first_of("/?#", hostStart);
-  const std::size_t at = url.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-  if (at == std::string::npos || at < hostStart) return url;
-  return url.substr(0, hostStart) + "***" + url.substr(at);
-}
-
 }  // namespace
-
-std::string addressForDisplay(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return withoutUserInfo(url);
-  char* password = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_PASSWORD, &password, 0) != CURLUE_OK) return url;
-  curl_free(password);
-  char* shown = nullptr;
-  if (curl_url_set(parsed.get(), CURLUPART_PASSWORD, "***", 0) != CURLUE_OK ||
-      curl_url_get(parsed.get(), CURLUPART_URL, &shown, 0) != CURLUE_OK)
-    return withoutUserInfo(url);
-  std::string result(shown);
-  curl_free(shown);
-  return result;
-}
 
 DatePieces datePieces(TextView dateText) {
   return {fixedWidthPiece(dateText, 6, 4), fixedWidthPiece(dateText, 3, 2), fixedWidthPiece(dateText, 0, 2)};
@@ -91,23 +56,6 @@ std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextVie
   const TextView link = linkText.empty() ? linkText : linkText.substr(1);
   return std::string(baseUrl) + "/cgi-bin/qmr/memdeliver.pl/" + percentEncoded(link) + percentEncoded(raceNo) +
          ".htm?qmr3";
-}
-
-bool namesLoopbackHost(std::string_view url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  char* rawHost = nullptr;
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK ||
-      curl_url_get(parsed.get(), CURLUPART_HOST, &rawHost, 0) != CURLUE_OK)
-    return false;
-  std::string host(rawHost);
-  curl_free(rawHost);
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (host == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 }  // namespace placewise

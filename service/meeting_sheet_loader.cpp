@@ -10,6 +10,7 @@
 #include "service/addresses.hpp"
 #include "service/document_text.hpp"
 #include "service/html_document.hpp"
+#include "service/page_worker.hpp"
 
 namespace placewise {
 namespace {
@@ -33,6 +34,18 @@ std::string_view withoutAddress(std::string_view failure, const std::string& add
   const std::string suffix = ": " + addressForDisplay(address);
   if (failure.ends_with(suffix)) failure.remove_suffix(suffix.size());
   return failure;
+}
+
+// Pages load `jobs` at a time, so the page worker pool is to keep at least
+// as many workers between pages: a worker given back is then kept for the
+// next page instead of being ended, and started anew for it.
+void keepWorkersWarm(std::size_t jobs) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  WorkerSettings settings = PageWorkers::shared().settings();
+  if (settings.warmWorkers >= jobs) return;
+  settings.warmWorkers = jobs;
+  PageWorkers::shared().configure(settings);
 }
 
 }  // namespace
@@ -73,7 +86,14 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   // At least one worker, so that `finished` always comes from a worker.
   const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
   running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
-  for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+  keepWorkersWarm(running_);
+  try {
+    for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    cancel();
+    wait();
+    throw;
+  }
 }
 
 void MeetingSheetLoader::cancel() {
@@ -93,7 +113,6 @@ std::vector<SheetRace> MeetingSheetLoader::races() const {
 }
 
 void MeetingSheetLoader::work() {
-  const HtmlDocument creator;
   for (std::size_t i = next_++; i < races_.size() && !cancelled_; i = next_++) {
     SheetRace race;
     {
@@ -103,7 +122,7 @@ void MeetingSheetLoader::work() {
     race.state = SheetRaceState::Loading;
     update(i, race);
     try {
-      race = load(i, creator);
+      race = load(i);
     } catch (const std::exception& e) {
       // Out of memory or threads: the race failed, and says so.
       race.state = SheetRaceState::Done;
@@ -115,7 +134,7 @@ void MeetingSheetLoader::work() {
   endWorker();
 }
 
-SheetRace MeetingSheetLoader::load(std::size_t index, const HtmlDocument& creator) {
+SheetRace MeetingSheetLoader::load(std::size_t index) {
   SheetRace race;
   {
     std::lock_guard lock(racesMutex_);
@@ -123,7 +142,7 @@ SheetRace MeetingSheetLoader::load(std::size_t index, const HtmlDocument& creato
   }
   const auto began = std::chrono::steady_clock::now();
   const std::unique_ptr<HtmlDocument> document =
-      track(creator.createDocumentFromUrl(race.address, options_.limits));
+      track(HtmlDocument().createDocumentFromUrl(race.address, options_.limits));
   const auto deadline = began + options_.documentTimeLimit;
   bool complete = false;
   while (!complete && !cancelled_ && std::chrono::steady_clock::now() < deadline)
@@ -178,16 +197,19 @@ void MeetingSheetLoader::update(std::size_t index, SheetRace race) {
 
 void MeetingSheetLoader::endWorker() {
   std::lock_guard callbackLock(callbackMutex_);
+  bool anyCancelled = false;
   {
     std::lock_guard lock(racesMutex_);
     if (--running_ > 0) return;
     for (SheetRace& race : races_) {
-      if (race.state != SheetRaceState::Waiting) continue;
-      race.state = SheetRaceState::Cancelled;
-      race.error = "cancelled";
+      if (race.state == SheetRaceState::Waiting) {
+        race.state = SheetRaceState::Cancelled;
+        race.error = "cancelled";
+      }
+      anyCancelled = anyCancelled || race.state == SheetRaceState::Cancelled;
     }
   }
-  if (callbacks_.finished) callbacks_.finished(cancelled_);
+  if (callbacks_.finished) callbacks_.finished(anyCancelled);
 }
 
 std::vector<SheetRace> loadSheetRaces(std::vector<RaceListing> races, const SheetLoadOptions& options) {

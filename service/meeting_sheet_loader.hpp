@@ -37,7 +37,8 @@ struct SheetLoadCallbacks {
   // A race began loading or is done: its index in the list given to start,
   // the race as it now stands, and how many of how many races are done.
   std::function<void(std::size_t index, const SheetRace& race, std::size_t done, std::size_t total)> raceUpdated;
-  // Called once, last: every race is done, or the rest were cancelled.
+  // Called once, last: every race is done, or the rest were cancelled
+  // (`cancelled` then true).
   std::function<void(bool cancelled)> finished;
 };
 
@@ -49,7 +50,8 @@ class MeetingSheetLoader {
   MeetingSheetLoader(const MeetingSheetLoader&) = delete;
   MeetingSheetLoader& operator=(const MeetingSheetLoader&) = delete;
 
-  // Starts loading `races` and returns at once; once per loader.
+  // Starts loading `races` and returns at once; once per loader. Throws
+  // when no worker thread can be started.
   void start(std::vector<RaceListing> races, SheetLoadCallbacks callbacks = {});
   // Stops the transfers running and starts no more; returns at once. The
   // races not done end as "cancelled". Safe from any thread.
@@ -62,7 +64,7 @@ class MeetingSheetLoader {
 
  private:
   void work();
-  SheetRace load(std::size_t index, const HtmlDocument& creator);
+  SheetRace load(std::size_t index);
   std::unique_ptr<HtmlDocument> track(std::unique_ptr<HtmlDocument> document);
   void untrack(const HtmlDocument* document);
   void update(std::size_t index, SheetRace race);

@@ -1,19 +1,33 @@
-// placewise-cli's two output forms: tab-separated tables under the lists'
-// column headers, or one JSON object. Both are UTF-8.
+// placewise-cli's output forms: tab-separated tables under the lists'
+// column headers, JSON (one object on one line), and for sheets CSV. All
+// are UTF-8.
 #pragma once
 
 #include <string>
 
+#include "tips/meeting_sheet.hpp"
+#include "tips/race_report.hpp"
 #include "tools/cli_reports.hpp"
 
 namespace placewise {
 
-std::string raceTables(const RaceReport& report);
-std::string raceJson(const RaceReport& report);
-std::string meetingsTables(const MeetingsReport& report);
+// The runner and tips tables; with `breakdown` a third table of every
+// runner's rating figures.
+std::string raceTables(const RaceReport& report, bool breakdown);
+// {"runners": [[no, form, name, jockey, weight, barrier], ...], "tips":
+// [[tip, name, win], ...]}, with `breakdown` also "breakdown": [{"row": r,
+// "scratched": ..., "formFigure": ..., "weightKg": ..., "weightTerm": ...,
+// "barrierFigure": ..., "rating": ..., "place": ...}, ...].
+std::string raceJson(const RaceReport& report, bool breakdown);
+
+// The dates and every meeting's races, each race with its page address
+// made from `serviceBaseUrl`.
+std::string meetingsTables(const MeetingsReport& report, const std::string& serviceBaseUrl);
 std::string meetingsJson(const MeetingsReport& report);
 
-// A JSON string literal: quotes, backslashes and control characters escaped.
-std::string jsonString(TextView text);
+// {"date": ..., "meetings": [{"link": ..., "name": ..., "races": [{"raceNo":
+// ..., "time": ..., "trackName": ..., "length": ..., "address": ...,
+// "error": null or text, "runners": ..., "tips": ..., "breakdown": ...}]}]}
+std::string sheetJson(const MeetingSheet& sheet);
 
 }  // namespace placewise

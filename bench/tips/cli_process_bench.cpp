@@ -1,22 +1,27 @@
 // Whole-process time of `placewise-cli race PAGE` on a typical saved race
-// page of 14 runners: spawns it a bounded number of times and prints the
-// mean wall time per run.
+// page of 14 runners, beside an empty process (/bin/true) started the same
+// way: spawns each a bounded number of times and prints the median and the
+// fastest run (the fastest is what a quiet machine gives).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "bench/support/timing.hpp"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 50;
+constexpr int kRuns = 200;
 
 std::string typicalRacePage() {
   std::string page =
@@ -34,16 +39,31 @@ std::string typicalRacePage() {
   return page + "</table>\r\n<hr>\r\n</body></html>\r\n";
 }
 
-bool runOnce(const std::string& page) {
+bool runOnce(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(PLACEWISE_CLI), const_cast<char*>("race"), const_cast<char*>(page.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const bool spawned = posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv, environ) == 0;
+  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool measure(const char* what, const std::vector<std::string>& args) {
+  std::vector<double> ms;
+  bool ok = true;
+  for (int run = 0; run < kRuns && ok; ++run) ms.push_back(placewise::bench::elapsedMs([&] { ok = runOnce(args); }));
+  if (!ok) {
+    std::fprintf(stderr, "%s failed\n", what);
+    return false;
+  }
+  std::printf("%-48s median %6.2f ms   fastest %6.2f ms   (%d runs)\n", what, placewise::bench::figures(ms).median,
+              *std::min_element(ms.begin(), ms.end()), kRuns);
+  return true;
 }
 
 }  // namespace
@@ -51,16 +71,8 @@ bool runOnce(const std::string& page) {
 int main() {
   const std::filesystem::path page = std::filesystem::temp_directory_path() / ("placewise_bench_race_" + std::to_string(getpid()) + ".html");
   std::ofstream(page, std::ios::binary) << typicalRacePage();
-  const auto start = std::chrono::steady_clock::now();
-  int done = 0;
-  while (done < kRuns && runOnce(page.string())) ++done;
-  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  const bool ok = measure("empty process (/bin/true)", {"/bin/true"}) &&
+                  measure("placewise-cli race (14 runners, whole process)", {PLACEWISE_CLI, "race", page.string()});
   std::filesystem::remove(page);
-  if (done < kRuns) {
-    std::fprintf(stderr, "placewise-cli race failed after %d runs\n", done);
-    return 1;
-  }
-  std::printf("placewise-cli race (14 runners, whole process): %.3f ms per run over %d runs\n", elapsed.count() / kRuns,
-              kRuns);
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -279,6 +279,10 @@ class MainWindowTest : public QObject {
       verifyTwips(w.cmdWeb->y(), e.webTop, s.name);
       verifyTwips(w.cmdExit->y(), e.exitTop, s.name);
       verifyTwips(w.cmdWeb->x(), 8760, s.name);
+      // "Meeting Tips" follows "Website", 200 twips right of it.
+      verifyTwips(w.cmdMeetingTips->x(), 8760 + e.webWidth + 200, s.name);
+      verifyTwips(w.cmdMeetingTips->y(), e.webTop, s.name);
+      verifyTwips(w.cmdMeetingTips->width(), e.webWidth, s.name);
       verifyTwips(w.lstRaceName->width(), 8655, s.name);
       verifyTwips(w.picHeading->width(), 12705, s.name);
     }

@@ -98,10 +98,12 @@ struct Session {
   std::string datedUrl(demo::Date date) const { return selectionUrl() + "?" + demo::dateQuery(date); }
 };
 
-// Every control enabled and the normal pointer: the busy state was left.
+// Every control enabled ("Meeting Tips" when races are listed) and the
+// normal pointer: the busy state was left.
 void verifyIdle(const frmParser& window) {
   for (const QWidget* w : window.findChildren<QWidget*>())
-    QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
+    if (w != window.cmdMeetingTips) QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
+  QCOMPARE(window.cmdMeetingTips->isEnabled(), window.lstRaceName->topLevelItemCount() > 0);
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 

@@ -4,9 +4,9 @@
 # AppStream metadata, unpacks it into a temporary root and runs the
 # command-line tipper from there on a saved race page, read directly and
 # through the HTML document.
-#   package_test.sh BUILD_DIR VERSION FIXTURES_DIR
+#   package_test.sh BUILD_DIR VERSION FIXTURES_DIR WORKER_DIR
 set -euo pipefail
-build_dir=$1 version=$2 fixtures=$3
+build_dir=$1 version=$2 fixtures=$3 worker_dir=$4
 
 for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -22,6 +22,7 @@ deb="$work/placewise_${version}_$(dpkg --print-architecture).deb"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in usr/bin/placewise usr/bin/placewise-cli usr/bin/placewise-demo-service \
+    "usr/$worker_dir/placewise-page-worker" \
     usr/share/applications/placewise.desktop \
     usr/share/icons/hicolor/scalable/apps/placewise.svg \
     usr/share/icons/hicolor/48x48/apps/placewise.png \

@@ -1,6 +1,9 @@
 // The meeting selection scanners, storeRaceEntry and readFileText.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -291,6 +294,34 @@ TEST(ReadFileText, GivesAnEmptyTextWhenTheFileCannotBeRead) {
   scanSelectionPage(page, data);
   EXPECT_EQ(data.meetingCount, 1);
 }
+
+// The address-space limit leaves no room for the sanitizers' shadow memory.
+#if !defined(__SANITIZE_ADDRESS__)
+// Reads `path` with 64 MiB of address space to spare: exit status 3 when
+// that runs out as std::bad_alloc, 0 when the read returned.
+[[noreturn]] void readWithLittleMemory(const std::filesystem::path& path) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+  const rlimit space{limit, limit};
+  setrlimit(RLIMIT_AS, &space);
+  try {
+    readFileText(path);
+  } catch (const std::bad_alloc&) {
+    _exit(3);
+  }
+  _exit(0);
+}
+
+TEST(ReadFileTextDeathTest, AFileTooLargeForMemoryIsAFailureNotAnEmptyPage) {
+  const auto path = std::filesystem::temp_directory_path() / ("placewise_huge_" + std::to_string(getpid()) + ".html");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, 256u << 20);
+  EXPECT_EXIT(readWithLittleMemory(path), ::testing::ExitedWithCode(3), "");
+  std::filesystem::remove(path);
+}
+#endif
 
 }  // namespace
 }  // namespace placewise

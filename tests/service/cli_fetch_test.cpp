@@ -17,7 +17,7 @@
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
 #include "service/transfer.hpp"
-#include "tests/support/cli_process.hpp"
+#include "tests/service/cli_service_test.hpp"
 
 namespace placewise {
 namespace {
@@ -65,14 +65,9 @@ class NotHttpServer {
   std::thread thread_;
 };
 
-class CliFetch : public ::testing::Test {
+class CliFetch : public testing::CliServiceTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("placewise_cli_fetch_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    server_.start();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  CliFetch() : CliServiceTest("placewise_cli_fetch") {}
 
   fs::path saved(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
@@ -80,15 +75,10 @@ class CliFetch : public ::testing::Test {
     return path;
   }
 
-  CliOutcome run(const std::vector<std::string>& args) { return testing::runProgram(PLACEWISE_CLI, args, dir_); }
-
   std::string raceUrl() const {
     const demo::RaceDay day = demo::generateDay(server_.today());
     return raceFormAddress(server_.baseUrl(), ascii("m" + day.meetings.front().code), u"1");
   }
-
-  fs::path dir_;
-  demo::DemoServer server_;
 };
 
 TEST_F(CliFetch, AddressesReportWhatTheSavedPagesReport) {

@@ -2,8 +2,11 @@
 // output, and its exit status for unreadable files and wrong usage.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,7 +77,7 @@ TEST_F(Cli, PrintsTablesUnderTheListsColumnHeaders) {
       {{"race"}, "race_controls.html", "race_controls.tsv"},
       {{"race", "--document"}, "race.html", "race.tsv"},
       {{"race", "--document"}, "race_utf8.html", "race_utf8_document.tsv"},
-      {{"meetings"}, "meetings.html", "meetings.tsv"},
+      {{"--service", "http://127.0.0.1:9000", "meetings"}, "meetings.html", "meetings.tsv"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.command;
@@ -102,7 +105,85 @@ TEST_F(Cli, ListsTheRunnersStoredBeforeTheScanFailed) {
   EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(expected));
 }
 
+TEST_F(Cli, SeveralPagesInOneCallInTheOrderGiven) {
+  const std::string race = fixture("race.html").string(), cutShort = fixture("race_cut_short.html").string();
+  const CliOutcome json = run({"--json", "race", race, cutShort, race});
+  EXPECT_EQ(json.status, 0);
+  std::istringstream lines(json.out);
+  std::vector<nlohmann::json> objects;
+  for (std::string line; std::getline(lines, line);) objects.push_back(nlohmann::json::parse(line, nullptr, false));
+  EXPECT_EQ(objects, (std::vector<nlohmann::json>{nlohmann::json::parse(fileText(fixture("race.json"))),
+                                                   nlohmann::json::parse(fileText(fixture("race_cut_short.json"))),
+                                                   nlohmann::json::parse(fileText(fixture("race.json")))}));
+  const CliOutcome tables = run({"race", race, race});
+  EXPECT_EQ(tables.out, "Page\t" + race + "\n" + fileText(fixture("race.tsv")) + "\nPage\t" + race + "\n" +
+                            fileText(fixture("race.tsv")));
+}
+
+// The worked example's runners are the first five of race.html; two more
+// scratched runners do not change their figures.
+TEST_F(Cli, BreakdownAddsTheFiguresOfEveryRating) {
+  const CliOutcome outcome = run({"--json", "race", "--breakdown", fixture("race.html").string()});
+  EXPECT_EQ(outcome.status, 0);
+  const nlohmann::json race = nlohmann::json::parse(outcome.out, nullptr, false);
+  nlohmann::json withoutBreakdown = race;
+  withoutBreakdown.erase("breakdown");
+  EXPECT_EQ(withoutBreakdown, nlohmann::json::parse(fileText(fixture("race.json"))));
+  ASSERT_EQ(race["breakdown"].size(), 7u);
+  EXPECT_EQ(race["breakdown"][1], nlohmann::json::parse(R"({"row": 2, "scratched": false, "formFigure": 0.2,
+      "weightKg": 54.5, "weightTerm": 3.5, "barrierFigure": 0.6666667, "rating": 4.366667, "place": 1})"));
+  EXPECT_EQ(race["breakdown"][3]["rating"], 10000);
+  EXPECT_EQ(race["breakdown"][3]["scratched"], true);
+  const CliOutcome tables = run({"race", "--breakdown", fixture("race.html").string()});
+  EXPECT_NE(tables.out.find("\nRow\tScratched\tForm Figure\tWeight (kg)\tWeight Term\tBarrier Figure\tRating\tPlace\tWin\n"
+                            "1\tno\t3.8\t58\t0\t2.3333333\t6.133333\t2\t32%\n"),
+            std::string::npos)
+      << tables.out;
+}
+
+// RFC 4180 fields of `csv`, row by row.
+std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted && c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+      rows.back().back().push_back('"');
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      rows.back().emplace_back();
+    } else if (!quoted && c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n') {
+      rows.emplace_back(1);
+      ++i;
+    } else {
+      rows.back().back().push_back(c);
+    }
+  }
+  rows.pop_back();
+  return rows;
+}
+
+TEST_F(Cli, CsvQuotesNamesWithCommasAndQuotationMarks) {
+  const CliOutcome outcome = run({"--csv", "race", fixture("race.html").string(), fixture("race_controls.html").string()});
+  EXPECT_EQ(outcome.status, 0);
+  const std::vector<std::vector<std::string>> rows = csvRows(outcome.out);
+  ASSERT_EQ(rows.size(), 1u + 7u + 3u);
+  for (const auto& row : rows) EXPECT_EQ(row.size(), rows[0].size());
+  const std::size_t name = 12, tip = 23;
+  EXPECT_EQ(rows[0][name], "Horse Name");
+  EXPECT_EQ(rows[6][name], "SAY \"WHEN\" \\ NOW");
+  EXPECT_EQ(rows[10][name], "QUOTE “SMART”, COMMA");
+  EXPECT_EQ(rows[2][tip], "1st");
+  EXPECT_EQ(rows[1][tip], "2nd");
+}
+
 TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
+  mkfifo((dir_ / "fifo").c_str(), 0600);
+  std::ofstream(dir_ / "large.html").close();
+  fs::resize_file(dir_ / "large.html", 16u * 1024u * 1024u + 1u);
+  const std::string race = fixture("race.html").string();
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -113,20 +194,33 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
       {{"race", "missing.html", "-h"}, 0, true, false, nullptr},
       {{"race", (dir_ / "missing.html").string()}, 1, false, false, "missing.html"},
       {{"meetings", dir_.string()}, 1, false, false, "placewise_cli_test_"},
+      {{"race", "a.html", "b.html"}, 1, false, false, "b.html"},
+      {{"race", race, "b.html"}, 3, false, false, "b.html"},
+      {{"race", "/dev/zero"}, 1, false, false, "/dev/zero: not a regular file"},
+      {{"race", "--document", "/dev/zero"}, 1, false, false, "/dev/zero: not a regular file"},
+      {{"race", (dir_ / "fifo").string()}, 1, false, false, "fifo: not a regular file"},
+      {{"meetings", (dir_ / "large.html").string()}, 1, false, false, "large.html: larger than 16 MiB"},
+      {{"race", "--document", (dir_ / "large.html").string()}, 1, false, false, "larger than 16 MiB"},
       {{}, 2, false, true, nullptr},
       {{"race"}, 2, false, true, nullptr},
-      {{"race", "a.html", "b.html"}, 2, false, true, nullptr},
       {{"tips", "a.html"}, 2, false, true, nullptr},
       {{"race", "a.html", "--xml"}, 2, false, true, nullptr},
+      {{"--json", "--csv", "race", race}, 2, false, true, nullptr},
+      {{"--csv", "meetings", race}, 2, false, true, nullptr},
+      {{"meetings", "--document", race}, 2, false, true, nullptr},
+      {{"sheet", "--date", "2026-02-30"}, 2, false, true, "not a date"},
+      {{"sheet", race, "--date", "2026-02-03"}, 2, false, true, nullptr},
+      {{"sheet", race, "--jobs", "0"}, 2, false, true, nullptr},
   };
   for (const Case& c : cases) {
-    const std::string what = c.args.empty() ? "no arguments" : c.args[0] + " ...";
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
     const CliOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, c.status) << what;
     EXPECT_EQ(outcome.out.find("usage: placewise-cli") == 0, c.usageOnStdout) << what;
     EXPECT_EQ(outcome.err.find("usage: placewise-cli") == 0, c.usageOnStderr) << what;
     if (c.errorNaming) {
-      EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << what << outcome.err;
     }
   }
 }

@@ -1,0 +1,143 @@
+// "Meeting Tips" and the rating breakdown of the race on view. The main
+// window hands each a copy of what it lists; neither changes anything of
+// the main window, its working files or the race record store.
+#include <QKeySequence>
+#include <QLayout>
+#include <QMenu>
+#include <QTimer>
+
+#include "app/frmParser.hpp"
+#include "app/layout.hpp"
+#include "app/meeting_tips_window.hpp"
+#include "app/rating_breakdown.hpp"
+#include "tips/race_report.hpp"
+
+namespace placewise {
+namespace {
+
+// Pages loaded at once by the meeting tips window.
+constexpr std::size_t kMeetingTipsJobs = 4;
+
+Text itemText(const QTreeWidgetItem* item, int column) { return item->text(column).toStdU16String(); }
+
+// The race list's rows: link, race number, time, track name and length.
+std::vector<RaceListing> listedRaces(const QTreeWidget* list) {
+  std::vector<RaceListing> races;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = list->topLevelItem(i);
+    races.push_back({itemText(row, 0), itemText(row, 1), itemText(row, 2), itemText(row, 3), itemText(row, 4)});
+  }
+  return races;
+}
+
+layout::TwipRect twipsOf(const QRect& r) {
+  return {layout::toTwips(r.x()), layout::toTwips(r.y()), layout::toTwips(r.width()), layout::toTwips(r.height())};
+}
+
+// The breakdown is worked out by the tip engine from the runner list, as
+// the tips list was.
+void showBreakdownOfRaceOnView(RatingBreakdownView& view, const frmParser& window) {
+  RaceReport report;
+  report.runners = window.runnerListRows();
+  if (report.runners.empty()) {
+    view.showMessage(QStringLiteral("Rating breakdown"), QStringLiteral("No race on view."));
+    return;
+  }
+  report.tips = computeTips(report.runners, report.breakdown);
+  const QString title = QStringLiteral("Race %1   %2   %3   %4")
+                            .arg(window.lblRaceNumber->text().trimmed(), window.lblRaceTime->text(),
+                                 window.lblTrackName->text(), window.lblRaceLength->text());
+  view.showRace(title, report, QString::fromStdString(noTipsReason(report)));
+}
+
+}  // namespace
+
+void frmParser::connectMeetingTips() {
+  cmdMeetingTips->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  cmdMeetingTips->setToolTip(QStringLiteral("The tips of every race of this meeting (Ctrl+M)"));
+  connect(cmdMeetingTips, &QPushButton::clicked, this, [this] { cmdMeetingTips_Click(); });
+  const QAbstractItemModel* races = lstRaceName->model();
+  for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(races, signal, this, [this] { updateMeetingTipsButton(); });
+  connect(races, &QAbstractItemModel::modelReset, this, [this] { updateMeetingTipsButton(); });
+  updateMeetingTipsButton();
+
+  lstResults->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lstResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    QAction* breakdown = menu.addAction(QStringLiteral("Rating Breakdown\u2026"), this, [this] { showRatingBreakdown(); });
+    breakdown->setEnabled(lstRaces->topLevelItemCount() > 0);
+    menu.exec(lstResults->viewport()->mapToGlobal(at));
+  });
+  connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this] { showRatingBreakdown(); });
+
+  // An open breakdown follows the race on view, once its runners have settled.
+  auto* refresh = new QTimer(this);
+  refresh->setSingleShot(true);
+  refresh->setInterval(0);
+  connect(refresh, &QTimer::timeout, this, [this] {
+    if (auto* view = qobject_cast<RatingBreakdownView*>(ratingBreakdownWindow.data()))
+      showBreakdownOfRaceOnView(*view, *this);
+  });
+  const QAbstractItemModel* runners = lstRaces->model();
+  for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(runners, signal, refresh, qOverload<>(&QTimer::start));
+  connect(runners, &QAbstractItemModel::modelReset, refresh, qOverload<>(&QTimer::start));
+}
+
+// Enabled when the race list has races, except in the busy state.
+void frmParser::updateMeetingTipsButton() {
+  cmdMeetingTips->setEnabled(!busy && lstRaceName->topLevelItemCount() > 0);
+}
+
+void frmParser::followWebButton() {
+  cmdMeetingTips->setGeometry(layout::toPixels(layout::meetingTipsPlace(twipsOf(cmdWeb->geometry()))));
+}
+
+// One window at a time: the one showing these very races comes to the
+// front, unless its loading was cancelled; any other makes way for a new one.
+void frmParser::cmdMeetingTips_Click() {
+  std::vector<RaceListing> races = listedRaces(lstRaceName);
+  if (races.empty()) return;
+  auto* open = qobject_cast<MeetingTipsWindow*>(meetingTipsWindow.data());
+  if (open && open->shows(races) && !open->wasCancelled()) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  MeetingSheet sheet;
+  sheet.date = cmbDateRaces->currentText().toStdU16String();
+  SheetMeeting& meeting = sheet.meetings.emplace_back();
+  meeting.link = races.front().link;
+  meeting.name = cmbTrackName->currentText().toStdU16String();
+  for (RaceListing& listing : races) meeting.races.emplace_back().listing = std::move(listing);
+  auto* window = new MeetingTipsWindow(std::move(sheet),
+                                       {serviceBaseUrl.toStdString(), inetTrack.limits(), kMeetingTipsJobs}, this);
+  if (open) {
+    window->setGeometry(open->geometry());
+    open->close();
+  }
+  meetingTipsWindow = window;
+  window->show();
+  window->start();
+}
+
+void frmParser::showRatingBreakdown() {
+  auto* view = qobject_cast<RatingBreakdownView*>(ratingBreakdownWindow.data());
+  if (!view) {
+    view = new RatingBreakdownView(this);
+    view->setObjectName(QStringLiteral("frmRatingBreakdown"));
+    view->setWindowFlag(Qt::Window);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setWindowTitle(QStringLiteral("Rating Breakdown"));
+    view->layout()->setContentsMargins(9, 9, 9, 9);
+    view->resize(900, 480);
+    ratingBreakdownWindow = view;
+  }
+  showBreakdownOfRaceOnView(*view, *this);
+  view->show();
+  view->raise();
+  view->activateWindow();
+}
+
+}  // namespace placewise

@@ -1,0 +1,205 @@
+// Pages come from files (read here, through the code page) or from
+// addresses (through the network module, loaded only then).
+#include "tools/cli_commands.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+
+#include "placewise_config.hpp"
+#include "service/addresses.hpp"
+#include "service/transfer.hpp"
+#include "tips/table_cells.hpp"
+#include "tools/cli_files.hpp"
+#include "tools/cli_network.hpp"
+#include "tools/cli_output.hpp"
+
+namespace placewise {
+namespace {
+
+constexpr std::string_view kSelectionPath = "/cgi-bin/qmr/access.pl";
+
+bool isWebAddress(const std::string& source) {
+  const std::size_t colon = source.find("://");
+  if (colon == std::string::npos) return false;
+  const Text scheme = lowerCase(fromUtf8(source.substr(0, colon)));
+  return scheme == u"http" || scheme == u"https";
+}
+
+std::size_t pageSizeLimit() { return TransferLimits{}.maxBodyBytes; }
+
+void sayFailure(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
+
+// A saved page read through the code page as the window reads its working
+// files, a saved browser page through the document, or an address fetched.
+PageText racePageText(const std::string& source, bool document) {
+  try {
+    if (isWebAddress(source)) return cliNetwork().racePage(source);
+    std::string bytes = readPageFile(source, pageSizeLimit());
+    if (document) return cliNetwork().documentPage(bytes);
+    return {fromAnsi(bytes), {}};
+  } catch (const std::runtime_error& e) {
+    return {{}, e.what()};
+  }
+}
+
+PageText selectionPageText(const std::string& source) {
+  try {
+    if (isWebAddress(source)) return cliNetwork().selectionPage(source);
+    return {fromAnsi(readPageFile(source, pageSizeLimit())), {}};
+  } catch (const std::runtime_error& e) {
+    return {{}, e.what()};
+  }
+}
+
+int statusFor(std::size_t failed, std::size_t all) {
+  if (failed == 0) return std::cout.flush() ? 0 : 1;
+  return failed == all ? 1 : 3;
+}
+
+// Tables of several pages: each under a line naming it, apart by an empty line.
+void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index) {
+  if (command.sources.size() > 1) {
+    if (index > 0) std::cout << '\n';
+    std::cout << "Page\t" << tableCell(fromUtf8(command.sources[index])) << '\n';
+  }
+  std::cout << raceTables(report, command.breakdown);
+}
+
+// Today's local date as the selection page's date list writes it.
+DatePieces todaysDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
+  return datePieces(ascii(text));
+}
+
+DatePieces datePiecesOf(const std::string& isoDate) {
+  return {ascii(isoDate.substr(0, 4)), ascii(isoDate.substr(5, 2)), ascii(isoDate.substr(8, 2))};
+}
+
+// "m12", "12" and "M12" name the meeting with link m12; a name matches the
+// whole meeting name or its first word, in any letter case.
+bool meetingMatches(const MeetingReport& meeting, const std::string& query) {
+  const Text wanted = lowerCase(fromUtf8(query));
+  const Text link = lowerCase(meeting.link);
+  return wanted == link || u"m" + wanted == link || wanted == lowerCase(meeting.name) ||
+         (meeting.entry && wanted == lowerCase(*meeting.entry));
+}
+
+MeetingSheet sheetOf(const MeetingsReport& report, const std::vector<const MeetingReport*>& chosen,
+                     const std::string& serviceBaseUrl, std::size_t jobs) {
+  std::vector<RaceListing> listings;
+  for (const MeetingReport* m : chosen)
+    for (const RaceListRow& race : m->races) listings.push_back({race[0], race[1], race[2], race[3], race[4]});
+  std::vector<SheetRace> races;
+  if (!listings.empty()) races = cliNetwork().sheetRaces(std::move(listings), serviceBaseUrl, jobs);
+  MeetingSheet sheet{report.dates.empty() ? Text() : report.dates.back(), {}};
+  std::size_t next = 0;
+  for (const MeetingReport* m : chosen) {
+    SheetMeeting& meeting = sheet.meetings.emplace_back(SheetMeeting{m->link, m->name, {}});
+    for (std::size_t r = 0; r < m->races.size(); ++r) meeting.races.push_back(std::move(races[next++]));
+  }
+  return sheet;
+}
+
+std::size_t sayFailedRaces(const MeetingSheet& sheet) {
+  std::size_t failed = 0;
+  for (const SheetMeeting& meeting : sheet.meetings) {
+    for (const SheetRace& race : meeting.races) {
+      if (race.error.empty()) continue;
+      ++failed;
+      sayFailure("race " + tableCell(race.listing.raceNo) + " of " + tableCell(meeting.name) + " (" +
+                 cliNetwork().addressForDisplay(race.address) + "): " + race.error);
+    }
+  }
+  return failed;
+}
+
+}  // namespace
+
+std::string ServiceChoice::baseFor(const std::string& source) const {
+  if (option) return option->substr(0, option->find_last_not_of('/') + 1);
+  if (!isWebAddress(source)) return config::kServiceBaseUrl;
+  const std::size_t selection = source.find(kSelectionPath);
+  if (selection != std::string::npos) return source.substr(0, selection);
+  return source.substr(0, source.find_first_of("/?#", source.find("://") + 3));
+}
+
+int runRace(const RaceCommand& command, OutputForm form) {
+  std::size_t failed = 0;
+  MeetingSheet csv;
+  SheetMeeting& pages = csv.meetings.emplace_back();
+  for (std::size_t i = 0; i < command.sources.size(); ++i) {
+    PageText page = racePageText(command.sources[i], command.document);
+    if (!page.error.empty()) {
+      sayFailure(page.error);
+      ++failed;
+      continue;
+    }
+    const RaceReport report = raceReport(std::move(page.text));
+    if (form == OutputForm::Json) std::cout << raceJson(report, command.breakdown);
+    if (form == OutputForm::Tables) printRaceTables(report, command, i);
+    if (form == OutputForm::Csv) {
+      SheetRace& race = pages.races.emplace_back();
+      race.address = command.sources[i];
+      race.state = SheetRaceState::Done;
+      race.error = noTipsReason(report);
+      race.report = report;
+    }
+  }
+  if (form == OutputForm::Csv) std::cout << sheetCsv(csv);
+  return statusFor(failed, command.sources.size());
+}
+
+int runMeetings(const std::string& source, const ServiceChoice& service, OutputForm form) {
+  PageText page = selectionPageText(source);
+  if (!page.error.empty()) {
+    sayFailure(page.error);
+    return 1;
+  }
+  const MeetingsReport report = meetingsReport(std::move(page.text));
+  std::cout << (form == OutputForm::Json ? meetingsJson(report) : meetingsTables(report, service.baseFor(source)));
+  return statusFor(0, 1);
+}
+
+int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputForm form) {
+  const std::string source =
+      command.source ? *command.source
+                     : datedSelectionAddress(service.baseFor({}), command.date ? datePiecesOf(*command.date) : todaysDate());
+  PageText page = selectionPageText(source);
+  if (!page.error.empty()) {
+    sayFailure(page.error);
+    return 1;
+  }
+  const MeetingsReport report = meetingsReport(std::move(page.text));
+  std::vector<const MeetingReport*> chosen;
+  for (const MeetingReport& meeting : report.meetings)
+    if (!command.meeting || meetingMatches(meeting, *command.meeting)) chosen.push_back(&meeting);
+  if (command.meeting && chosen.empty()) {
+    const std::string shown = isWebAddress(source) ? cliNetwork().addressForDisplay(source) : source;
+    sayFailure("no meeting " + *command.meeting + " on the page " + shown);
+    return 1;
+  }
+  const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
+  if (form == OutputForm::Json) std::cout << sheetJson(sheet);
+  if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
+  if (form == OutputForm::Tables) std::cout << sheetText(sheet);
+  const std::size_t failed = sayFailedRaces(sheet);
+  if (failed > 0) return 3;
+  return statusFor(0, 1);
+}
+
+bool isCalendarDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const std::chrono::year_month_day date{std::chrono::year(std::stoi(text.substr(0, 4))),
+                                         std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
+                                         std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
+  return date.ok();
+}
+
+}  // namespace placewise

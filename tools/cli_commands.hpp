@@ -1,0 +1,44 @@
+// placewise-cli's three commands, once the command line is read. Each
+// writes its output to standard output and what failed to standard error,
+// and returns the exit status: 0 done, 1 nothing could be read, 3 some
+// pages or races could not be read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace placewise {
+
+enum class OutputForm { Tables, Json, Csv };
+
+// The service race addresses are made from: the --service option (any
+// slashes at its end dropped), else `source`'s own when it is an address,
+// else the compiled-in one.
+struct ServiceChoice {
+  std::optional<std::string> option;
+  std::string baseFor(const std::string& source) const;
+};
+
+struct RaceCommand {
+  std::vector<std::string> sources;
+  bool document = false;
+  bool breakdown = false;
+};
+
+struct SheetCommand {
+  std::optional<std::string> source;
+  std::optional<std::string> date;  // YYYY-MM-DD, for the page fetched when there is no source
+  std::optional<std::string> meeting;
+  std::size_t jobs = 4;
+};
+
+int runRace(const RaceCommand& command, OutputForm form);
+int runMeetings(const std::string& source, const ServiceChoice& service, OutputForm form);
+int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputForm form);
+
+// Whether `text` is a date written YYYY-MM-DD that exists.
+bool isCalendarDate(const std::string& text);
+
+}  // namespace placewise

@@ -1,0 +1,22 @@
+// Saved pages as placewise-cli reads them: regular files only, no larger
+// than a fetched page may be, read whole.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace placewise {
+
+// A page that cannot be read or fetched; what() says which and why.
+class SourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of the file at `path`. Refuses anything but a regular file (a
+// FIFO, a device such as /dev/zero, a directory) without waiting on it, and
+// a file of more than `limit` bytes, even one that grows while it is read.
+std::string readPageFile(const std::string& path, std::size_t limit);
+
+}  // namespace placewise

@@ -1,0 +1,51 @@
+// What placewise-cli does over the network or through the HTML document.
+// It is built as a module of its own and loaded the first time a command
+// needs it: libcurl, the HTML parser and the libraries they bring take most
+// of a short run's time to load, and reading a saved page needs none of them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "readers/text.hpp"
+#include "tips/meeting_sheet.hpp"
+
+namespace placewise {
+
+// A page's text, or what kept it from being read.
+struct PageText {
+  Text text;
+  std::string error;  // empty when the page was read
+};
+
+class CliNetwork {
+ public:
+  virtual ~CliNetwork() = default;
+  // A race form page fetched through the document object, as the window
+  // saves it to test.html and reads it back.
+  virtual PageText racePage(const std::string& url) const = 0;
+  // A page saved from a browser, read the same way through the document.
+  virtual PageText documentPage(const std::string& bytes) const = 0;
+  // A meeting selection page fetched as plain text and stored line by line,
+  // as the window stores access.html.
+  virtual PageText selectionPage(const std::string& url) const = 0;
+  // The race pages of a sheet, `jobs` at a time, in the order given.
+  virtual std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,
+                                            std::size_t jobs) const = 0;
+  // The address with any password in it hidden.
+  virtual std::string addressForDisplay(const std::string& url) const = 0;
+};
+
+// The module's one instance, loaded on first use from the installed
+// program's ../lib/placewise/ or from beside the program; throws
+// std::runtime_error when it cannot be loaded.
+const CliNetwork& cliNetwork();
+
+// Whether the module was loaded. A page load's own thread may then still be
+// ending inside the transfer library when the program is done, so the
+// program ends without the libraries' clean-up at exit, which would race
+// with it.
+bool cliNetworkLoaded();
+
+}  // namespace placewise

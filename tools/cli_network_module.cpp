@@ -1,0 +1,81 @@
+// The network module of placewise-cli: transfers, documents and the meeting
+// sheet loader behind the CliNetwork interface. Every failure comes back as
+// a PageText error or a race's reason; no exception leaves the module.
+#include <chrono>
+#include <exception>
+#include <new>
+
+#include "service/addresses.hpp"
+#include "service/document_text.hpp"
+#include "service/html_document.hpp"
+#include "service/meeting_sheet_loader.hpp"
+#include "service/transfer.hpp"
+#include "tools/cli_network.hpp"
+
+namespace placewise {
+namespace {
+
+// Longest wait for a race page's document, parse included.
+constexpr auto kDocumentTimeLimit = std::chrono::seconds(45);
+
+template <typename Read>
+PageText attempt(Read&& read) {
+  try {
+    return {read(), {}};
+  } catch (const std::bad_alloc&) {
+    return {{}, "out of memory"};
+  } catch (const std::exception& e) {
+    return {{}, e.what()};
+  }
+}
+
+Text loadedText(HtmlDocument& document, const std::string& source) {
+  if (!document.waitUntilComplete(kDocumentTimeLimit)) {
+    document.cancel();
+    throw DocumentError("the page did not load within " + std::to_string(kDocumentTimeLimit.count()) +
+                        " s: " + placewise::addressForDisplay(source));
+  }
+  if (document.failed()) throw DocumentError(document.failure());
+  return savedDocumentText(document);
+}
+
+class Network final : public CliNetwork {
+ public:
+  PageText racePage(const std::string& url) const override {
+    return attempt([&] { return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}), url); });
+  }
+
+  PageText documentPage(const std::string& bytes) const override {
+    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes), "the saved page"); });
+  }
+
+  PageText selectionPage(const std::string& url) const override {
+    return attempt([&] { return joinNonEmptyLines(InternetTransfer().OpenURL(fromUtf8(url))); });
+  }
+
+  std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,
+                                    std::size_t jobs) const override {
+    try {
+      return loadSheetRaces(races, {serviceBaseUrl, TransferLimits{}, jobs});
+    } catch (const std::exception& e) {
+      // No worker could be started: every race says so.
+      std::vector<SheetRace> failed(races.size());
+      for (std::size_t i = 0; i < races.size(); ++i) {
+        failed[i].listing = races[i];
+        failed[i].state = SheetRaceState::Done;
+        failed[i].error = std::string("could not be loaded: ") + e.what();
+      }
+      return failed;
+    }
+  }
+
+  std::string addressForDisplay(const std::string& url) const override { return placewise::addressForDisplay(url); }
+};
+
+}  // namespace
+}  // namespace placewise
+
+extern "C" __attribute__((visibility("default"))) const placewise::CliNetwork* placewise_cli_network() {
+  static const placewise::Network network;
+  return &network;
+}
