@@ -5,6 +5,7 @@
 // rating breakdown of the race on view.
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QSignalSpy>
@@ -246,7 +247,11 @@ class MeetingTipsTest : public QObject {
     QTemporaryDir out;
     const QString csvPath = out.filePath("meeting.csv");
     whenDialogOpens<QFileDialog>([&](QFileDialog* dialog) {
-      dialog->selectFile(csvPath);
+      // selectFile leaves the name box alone while it has the focus, so
+      // type the name as a user would.
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      name->setText(csvPath);
       QMetaObject::invokeMethod(dialog, "accept");
     });
     QTest::mouseClick(s.tips->cmdSaveCsv, Qt::LeftButton);
