@@ -95,10 +95,25 @@ std::optional<std::filesystem::path> absolutePathFrom(const char* variable) {
   return std::filesystem::path(value);
 }
 
+using ReadFiles = std::vector<std::pair<std::filesystem::path, Values>>;
+
+// The values of each file that exists, in order; a file that cannot be read
+// is reported and passed over.
+ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
+  ReadFiles read;
+  for (const auto& file : files) {
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing)) continue;
+    std::ifstream in(file, std::ios::binary);
+    if (in) read.emplace_back(file, generalValues(in));
+    else errors << file.string() << ": cannot read: " << std::strerror(errno) << '\n';
+  }
+  return read;
+}
+
 // The value `key` takes: the first file's that has it, checked; else built-in.
-std::string chosenValue(const std::vector<std::pair<std::filesystem::path, Values>>& read, const char* key,
-                        const std::string& builtIn, std::optional<std::string> (*check)(std::string_view),
-                        std::ostream& errors) {
+std::string chosenValue(const ReadFiles& read, const char* key, const std::string& builtIn,
+                        std::optional<std::string> (*check)(std::string_view), std::ostream& errors) {
   for (const auto& [file, values] : read) {
     const auto found = values.find(key);
     if (found == values.end()) continue;
@@ -123,17 +138,15 @@ std::vector<std::filesystem::path> settingsFiles() {
 }
 
 Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
-  std::vector<std::pair<std::filesystem::path, Values>> read;
-  for (const auto& file : files) {
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    std::ifstream in(file, std::ios::binary);
-    if (in) read.emplace_back(file, generalValues(in));
-    else errors << file.string() << ": cannot read: " << std::strerror(errno) << '\n';
-  }
+  const auto read = readFiles(files, errors);
   const Settings builtIn = builtInSettings();
   return {chosenValue(read, kServiceKey, builtIn.serviceBaseUrl, serviceBaseUrlFrom, errors),
           chosenValue(read, kSiteKey, builtIn.siteBaseUrl, siteBaseUrlFrom, errors)};
+}
+
+std::string readServiceBaseUrl(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
+  return chosenValue(readFiles(files, errors), kServiceKey, builtInSettings().serviceBaseUrl, serviceBaseUrlFrom,
+                     errors);
 }
 
 std::optional<std::string> serviceBaseUrlFrom(std::string_view value) {

@@ -38,6 +38,11 @@ std::vector<std::filesystem::path> settingsFiles();
 // reported and passed over.
 Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors);
 
+// The service base URL alone, read and reported as readSettings does, for a
+// program that has no use for the site's: its key is neither read nor
+// reported.
+std::string readServiceBaseUrl(const std::vector<std::filesystem::path>& files, std::ostream& errors);
+
 // An http or https address with a host and without query or fragment, in
 // the form each setting keeps; nothing when the value is not acceptable.
 std::optional<std::string> serviceBaseUrlFrom(std::string_view value);  // trailing slashes cut

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "placewise_config.hpp"
 #include "service/addresses.hpp"
 #include "service/transfer.hpp"
 #include "tips/table_cells.hpp"
@@ -121,11 +120,14 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
 }  // namespace
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
-  if (option) return option->substr(0, option->find_last_not_of('/') + 1);
-  if (!isWebAddress(source)) return config::kServiceBaseUrl;
-  const std::size_t selection = source.find(kSelectionPath);
-  if (selection != std::string::npos) return source.substr(0, selection);
-  return source.substr(0, source.find_first_of("/?#", source.find("://") + 3));
+  if (option) return *option;
+  if (isWebAddress(source)) {
+    const std::size_t selection = source.find(kSelectionPath);
+    if (selection != std::string::npos) return source.substr(0, selection);
+    return source.substr(0, source.find_first_of("/?#", source.find("://") + 3));
+  }
+  static const std::string configured = cliNetwork().configuredServiceBaseUrl();
+  return configured;
 }
 
 int runRace(const RaceCommand& command, OutputForm form) {

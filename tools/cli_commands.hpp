@@ -13,11 +13,12 @@ namespace placewise {
 
 enum class OutputForm { Tables, Json, Csv };
 
-// The service race addresses are made from: the --service option (any
-// slashes at its end dropped), else `source`'s own when it is an address,
-// else the compiled-in one.
+// The service race addresses are made from: the --service option, else
+// `source`'s own when it is an address, else placewise.conf's, else the
+// compiled-in one. The settings files are read only when a command gets
+// that far, and then once.
 struct ServiceChoice {
-  std::optional<std::string> option;
+  std::optional<std::string> option;  // checked, slashes at its end dropped
   std::string baseFor(const std::string& source) const;
 };
 

@@ -1,10 +1,12 @@
-// What placewise-cli does over the network or through the HTML document.
-// It is built as a module of its own and loaded the first time a command
+// What placewise-cli does over the network or through the HTML document,
+// and the service address it takes from --service or placewise.conf, which
+// is checked with libcurl's address parser. It is built as a module of its own and loaded the first time a command
 // needs it: libcurl, the HTML parser and the libraries they bring take most
 // of a short run's time to load, and reading a saved page needs none of them.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,12 @@ class CliNetwork {
                                             std::size_t jobs) const = 0;
   // The address with any password in it hidden.
   virtual std::string addressForDisplay(const std::string& url) const = 0;
+  // `value` as a service base URL, checked as placewise.conf's are (http or
+  // https with a host, slashes at the end dropped); nothing when it is not one.
+  virtual std::optional<std::string> serviceBaseUrlFrom(const std::string& value) const = 0;
+  // The service base URL of placewise.conf (the user's, then the system's),
+  // else the compiled-in one; a bad value is said on standard error.
+  virtual std::string configuredServiceBaseUrl() const = 0;
 };
 
 // The module's one instance, loaded on first use from the installed

@@ -1,14 +1,17 @@
-// The network module of placewise-cli: transfers, documents and the meeting
-// sheet loader behind the CliNetwork interface. Every failure comes back as
+// The network module of placewise-cli: transfers, documents, the meeting
+// sheet loader and the service address settings behind the CliNetwork
+// interface. Every failure comes back as
 // a PageText error or a race's reason; no exception leaves the module.
 #include <chrono>
 #include <exception>
+#include <iostream>
 #include <new>
 
 #include "service/addresses.hpp"
 #include "service/document_text.hpp"
 #include "service/html_document.hpp"
 #include "service/meeting_sheet_loader.hpp"
+#include "service/settings.hpp"
 #include "service/transfer.hpp"
 #include "tools/cli_network.hpp"
 
@@ -70,6 +73,12 @@ class Network final : public CliNetwork {
   }
 
   std::string addressForDisplay(const std::string& url) const override { return placewise::addressForDisplay(url); }
+
+  std::optional<std::string> serviceBaseUrlFrom(const std::string& value) const override {
+    return placewise::serviceBaseUrlFrom(value);
+  }
+
+  std::string configuredServiceBaseUrl() const override { return readServiceBaseUrl(settingsFiles(), std::cerr); }
 };
 
 }  // namespace

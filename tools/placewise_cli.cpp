@@ -39,14 +39,16 @@ constexpr const char* kUsage =
     "  --date           the date whose selection page is fetched (default: today)\n"
     "  --meeting        only the meeting with this link code (m12 or 12) or name\n"
     "  --jobs N         race pages loaded at once, 1 to 8 (default 4)\n"
-    "  --service        the form-guide service race addresses are made from (scheme and\n"
-    "                   host); default: the selection page address's own, else the\n"
-    "                   compiled-in one\n"
+    "  --service        the form-guide service race addresses are made from, an http or\n"
+    "                   https address with a host; default: the selection page address's\n"
+    "                   own, else ServiceBaseUrl in placewise.conf, else the compiled-in one\n"
     "  --json           print JSON: one object, for race one per page and line\n"
     "  --csv            print CSV (RFC 4180): one row per runner with its rating figures\n"
     "\n"
     "Fetches give up after 10 s without a connection or 30 s in all, and refuse\n"
     "answers over 16 MiB.\n"
+    "placewise.conf is read from $XDG_CONFIG_HOME/placewise/ (~/.config/placewise/),\n"
+    "then from /etc/xdg/placewise/, when a command needs the service's address.\n"
     "Exit status: 0 done, 1 the page cannot be read or fetched, 2 wrong usage,\n"
     "3 some pages or races could not be read (each said on standard error).\n";
 
@@ -87,6 +89,12 @@ int run(int argc, char** argv) {
     return 0;
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
+  }
+  if (service.option) {
+    const std::string given = *service.option;
+    service.option = cliNetwork().serviceBaseUrlFrom(given);
+    if (!service.option)
+      return usageError("--service " + cliNetwork().addressForDisplay(given) + ": not an http or https address with a host");
   }
   const OutputForm form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Tables;
   if (raceCommand->parsed()) return runRace(race, form);

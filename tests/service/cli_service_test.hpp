@@ -25,7 +25,9 @@ class CliServiceTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  CliOutcome run(const std::vector<std::string>& args) { return runProgram(PLACEWISE_CLI, args, dir_); }
+  CliOutcome run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    return runProgram(PLACEWISE_CLI, args, dir_, environment);
+  }
 
   const std::filesystem::path dir_;
   demo::DemoServer server_;

@@ -3,6 +3,7 @@
 // exit status 3 while the others are read, and the whole page as CSV.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -28,8 +29,8 @@ class CliSheet : public testing::CliServiceTest {
  protected:
   CliSheet() : CliServiceTest("placewise_cli_sheet") {}
 
-  json runJson(const std::vector<std::string>& args) {
-    const CliOutcome outcome = run(args);
+  json runJson(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    const CliOutcome outcome = run(args, environment);
     std::string command;
     for (const std::string& arg : args) command += " " + arg;
     EXPECT_EQ(outcome.status, 0) << command << "\n" << outcome.err;
@@ -43,17 +44,22 @@ TEST_F(CliSheet, EveryRaceIsWhatRaceGivesForItsPage) {
     std::size_t meeting;                       // from the end when `fromEnd`
     bool fromEnd;
     std::string (*query)(const demo::Meeting&);  // how --meeting names it
+    bool serviceFromFile;                        // placewise.conf names it, not --service
   } cases[] = {
-      {2026y / 12 / 12, 0, false, [](const demo::Meeting& m) { return "m" + m.code; }},
-      {2027y / 1 / 1, 0, true, [](const demo::Meeting& m) { return m.code; }},
-      {2028y / 2 / 29, 1, false, [](const demo::Meeting& m) { return toUtf8(lowerCase(m.name)); }},
+      {2026y / 12 / 12, 0, false, [](const demo::Meeting& m) { return "m" + m.code; }, false},
+      {2027y / 1 / 1, 0, true, [](const demo::Meeting& m) { return m.code; }, false},
+      {2028y / 2 / 29, 1, false, [](const demo::Meeting& m) { return toUtf8(lowerCase(m.name)); }, true},
   };
   const std::string base = server_.baseUrl();
+  const std::filesystem::path config = dir_ / "config";
+  std::filesystem::create_directories(config / "placewise");
+  std::ofstream(config / "placewise/placewise.conf") << "ServiceBaseUrl=" << base << "/\n";
   for (const Case& c : cases) {
     const demo::RaceDay day = demo::generateDay(c.date);
     const demo::Meeting& meeting = day.meetings[c.fromEnd ? day.meetings.size() - 1 - c.meeting : c.meeting];
-    const json sheet = runJson({"--json", "--service", c.fromEnd ? base + "/" : base, "sheet", "--date",
-                                isoDate(c.date), "--meeting", c.query(meeting)});
+    std::vector<std::string> args = {"--json", "sheet", "--date", isoDate(c.date), "--meeting", c.query(meeting)};
+    if (!c.serviceFromFile) args.insert(args.begin() + 1, {"--service", c.fromEnd ? base + "/" : base});
+    const json sheet = runJson(args, {"XDG_CONFIG_HOME=" + config.string()});
     EXPECT_EQ(sheet["date"], demo::dateListText(c.date));
     ASSERT_EQ(sheet["meetings"].size(), 1u) << isoDate(c.date);
     const json& races = sheet["meetings"][0]["races"];

@@ -29,23 +29,42 @@ inline std::string fileText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// This process's environment with `changes` ("NAME=value") put in.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+  std::vector<std::string> all = changes;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('=') + 1);
+    bool changed = false;
+    for (const std::string& change : changes) changed = changed || change.starts_with(name);
+    if (!changed) all.push_back(text);
+  }
+  return all;
+}
+
+inline std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Standard output and error go to files in `scratch`, so a large output
-// cannot fill a pipe and stall the process.
+// cannot fill a pipe and stall the process. `environment` changes
+// ("NAME=value") apply to the program alone.
 inline CliOutcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& scratch) {
+                             const std::filesystem::path& scratch, const std::vector<std::string>& environment = {}) {
   const std::filesystem::path out = scratch / "out.txt", err = scratch / "err.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all = {program};
+  std::vector<std::string> all = {program}, variables = environmentWith(environment);
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointersTo(all), envp = pointersTo(variables);
   CliOutcome outcome;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "placewise_config.hpp"
 #include "tests/support/cli_process.hpp"
 
 namespace {
@@ -29,8 +30,8 @@ class Cli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  CliOutcome run(const std::vector<std::string>& args) {
-    return placewise::testing::runProgram(PLACEWISE_CLI, args, dir_);
+  CliOutcome run(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
+    return placewise::testing::runProgram(PLACEWISE_CLI, args, dir_, environment);
   }
 
   fs::path dir_;
@@ -211,6 +212,9 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
       {{"sheet", "--date", "2026-02-30"}, 2, false, true, "not a date"},
       {{"sheet", race, "--date", "2026-02-03"}, 2, false, true, nullptr},
       {{"sheet", race, "--jobs", "0"}, 2, false, true, nullptr},
+      {{"--service", "ftp://forms.example", "meetings", race}, 2, false, true, "--service ftp://forms.example"},
+      {{"--service", "http://", "sheet"}, 2, false, true, "not an http or https address"},
+      {{"--service", "https://user:secret@", "sheet"}, 2, false, true, "--service https://***@:"},
   };
   for (const Case& c : cases) {
     std::string what;
@@ -222,6 +226,59 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
     if (c.errorNaming) {
       EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << what << outcome.err;
     }
+  }
+}
+
+// Race addresses in the meetings tables come from --service, else from the
+// user's placewise.conf, else from the compiled-in service; the file is read
+// only by a command that needs a service address.
+TEST_F(Cli, ServiceAddressFromTheOptionThenTheSettingsFileThenCompiledIn) {
+  if (fs::exists("/etc/xdg/placewise/placewise.conf")) GTEST_SKIP() << "the system's placewise.conf decides";
+  const fs::path conf = dir_ / "config/placewise/placewise.conf";
+  fs::create_directories(conf.parent_path());
+  const std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + (dir_ / "config").string()};
+  const std::string compiledIn = placewise::config::kServiceBaseUrl;
+  struct Case {
+    const char* name;
+    const char* option;  // nullptr: no --service
+    const char* file;    // nullptr: no placewise.conf
+    std::string base;
+    bool fileReported;
+  } cases[] = {
+      {"--service before the file", "http://option.example:81//", "ServiceBaseUrl=http://file.example\n",
+       "http://option.example:81", false},
+      {"with --service a bad file is not read", "https://option.example", "ServiceBaseUrl=ftp://file.example\n",
+       "https://option.example", false},
+      {"the file; its site address is not the tipper's", nullptr,
+       "[General]\nServiceBaseUrl=https://file.example:8443/\nSiteBaseUrl=no address\n", "https://file.example:8443",
+       false},
+      {"no file: compiled-in", nullptr, nullptr, compiledIn, false},
+      {"bad file value: compiled-in, said once", nullptr, "ServiceBaseUrl=file:///etc/passwd\n", compiledIn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(conf);
+    if (c.file) std::ofstream(conf) << c.file;
+    std::vector<std::string> args;
+    if (c.option) args = {"--service", c.option};
+    args.insert(args.end(), {"meetings", fixture("meetings.html").string()});
+    const CliOutcome outcome = run(args, environment);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("\t" + c.base + "/cgi-bin/qmr/memdeliver.pl/121.htm?qmr3\n"), std::string::npos)
+        << outcome.out;
+    if (c.fileReported) {
+      EXPECT_EQ(outcome.err, conf.string() + ": ServiceBaseUrl \"file:///etc/passwd\" is not an http or https address; using " +
+                                 compiledIn + "\n");
+    } else {
+      EXPECT_EQ(outcome.err, "");
+    }
+  }
+  for (const std::vector<std::string>& needsNoService :
+       {std::vector<std::string>{"race", fixture("race.html").string()},
+        std::vector<std::string>{"--json", "meetings", fixture("meetings.html").string()}}) {
+    const CliOutcome outcome = run(needsNoService, environment);
+    EXPECT_EQ(outcome.status, 0) << needsNoService[0];
+    EXPECT_EQ(outcome.err, "") << needsNoService[0];
   }
 }
 
