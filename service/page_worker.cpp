@@ -182,9 +182,10 @@ void PageWorkers::warmUp() {
   while (true) {
     {
       std::lock_guard lock(mutex_);
-      if (idle_.size() >= settings_.warmWorkers) return;
+      // Lent workers count: each comes back to the pool when its page ends.
+      if (idle_.size() + lent_ >= settings_.warmWorkers) return;
     }
-    giveBack(std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program));
+    keep(std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program));
   }
 }
 
@@ -192,6 +193,7 @@ std::unique_ptr<PageWorkers::Worker> PageWorkers::takeWorker() {
   WorkerSettings now;
   {
     std::lock_guard lock(mutex_);
+    ++lent_;
     if (!idle_.empty()) {
       std::unique_ptr<Worker> worker = std::move(idle_.back());
       idle_.pop_back();
@@ -199,13 +201,27 @@ std::unique_ptr<PageWorkers::Worker> PageWorkers::takeWorker() {
     }
     now = settings_;
   }
-  return std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program);
+  try {
+    return std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program);
+  } catch (...) {
+    giveBack(nullptr);
+    throw;
+  }
 }
 
 // A worker beyond the warm ones ends once the lock is let go.
-void PageWorkers::giveBack(std::unique_ptr<Worker> worker) {
+void PageWorkers::keep(std::unique_ptr<Worker> worker) {
   std::lock_guard lock(mutex_);
-  if (idle_.size() < settings_.warmWorkers) idle_.push_back(std::move(worker));
+  if (idle_.size() + lent_ < settings_.warmWorkers) idle_.push_back(std::move(worker));
+}
+
+// Null for a worker that had to end.
+void PageWorkers::giveBack(std::unique_ptr<Worker> worker) {
+  {
+    std::lock_guard lock(mutex_);
+    --lent_;
+  }
+  if (worker) keep(std::move(worker));
 }
 
 // A worker that had to end is replaced ahead of the next page; a failure
@@ -221,7 +237,10 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   if (job.cancelled()) throw std::runtime_error("loading cancelled");
   if (bytes.size() > protocol::kMaxRequestBytes) throw std::runtime_error("the page is too large to be read");
   std::unique_ptr<Worker> worker = takeWorker();
-  if (!job.attach(worker->pid)) throw std::runtime_error("loading cancelled");
+  if (!job.attach(worker->pid)) {
+    giveBack(std::move(worker));  // unused: it can serve the next page
+    throw std::runtime_error("loading cancelled");
+  }
   ParsedPage page;
   std::optional<std::string> refusal;
   const bool answered = worker->send(bytes, contentType) && worker->receive(page, refusal);
@@ -229,6 +248,7 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   if (!answered) {
     const std::string why = worker->end(settings(), job.cancelled());
     worker.reset();
+    giveBack(nullptr);
     replaceLostWorker();
     throw std::runtime_error(why);
   }

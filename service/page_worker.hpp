@@ -76,11 +76,13 @@ class PageWorkers {
   PageWorkers() = default;
   std::unique_ptr<Worker> takeWorker();
   void giveBack(std::unique_ptr<Worker> worker);
+  void keep(std::unique_ptr<Worker> worker);
   void replaceLostWorker();
 
   mutable std::mutex mutex_;
   WorkerSettings settings_;
   std::vector<std::unique_ptr<Worker>> idle_;
+  std::size_t lent_ = 0;  // workers running a page now
 };
 
 }  // namespace placewise

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -35,24 +37,38 @@ std::string repeated(std::string_view piece, int times) {
 // 200,000 deep and keep the tree builder busy for minutes.
 const std::string kDeepPage = repeated("<div/>", 200'000);
 
-// Processor time, in clock ticks, used so far by this process's page
-// workers (their process name is cut to 15 characters).
-long workersProcessorTime() {
-  long ticks = 0;
+// The /proc/PID/stat lines of this process's page workers (their process
+// name is cut to 15 characters), by process id.
+std::map<pid_t, std::string> workerStats() {
+  std::map<pid_t, std::string> stats;
   for (const auto& task : fs::directory_iterator("/proc/self/task")) {
     std::ifstream children(task.path() / "children");
     for (pid_t child; children >> child;) {
       std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
       std::string line;
       std::getline(stat, line);
-      if (line.find("(placewise-page-)") == std::string::npos) continue;
-      std::istringstream fields(line.substr(line.rfind(')') + 2));
-      std::string field;
-      for (int i = 3; i <= 13; ++i) fields >> field;
-      long user = 0, system = 0;
-      fields >> user >> system;
-      ticks += user + system;
+      if (line.find("(placewise-page-)") != std::string::npos) stats[child] = line;
     }
+  }
+  return stats;
+}
+
+std::set<pid_t> workerIds() {
+  std::set<pid_t> ids;
+  for (const auto& [pid, stat] : workerStats()) ids.insert(pid);
+  return ids;
+}
+
+// Processor time, in clock ticks, used so far by this process's workers.
+long workersProcessorTime() {
+  long ticks = 0;
+  for (const auto& [pid, line] : workerStats()) {
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 13; ++i) fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    ticks += user + system;
   }
   return ticks;
 }
@@ -149,7 +165,13 @@ TEST(PageWorkers, CancelledOrDroppedLoadsKillTheirWorker) {
   }
 }
 
-TEST(PageWorkers, SeveralDocumentsLoadAtOnce) {
+// Four pages at a time with four warm workers: the same four workers read
+// every round, none is started beside them while they are lent out.
+TEST(PageWorkers, SeveralDocumentsLoadAtOnceOnTheWarmWorkers) {
+  Settings restore;
+  WorkerSettings four = restore.saved;
+  four.warmWorkers = 4;
+  PageWorkers::shared().configure(four);
   const demo::Date date{year{2026}, month{3}, day{14}};
   demo::DemoServer server;
   demo::ServerOptions options;
@@ -157,16 +179,23 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnce) {
   server.start(options);
   const demo::RaceDay day = demo::generateDay(date);
   const demo::Meeting& meeting = day.meetings.front();
-  std::vector<std::unique_ptr<HtmlDocument>> documents;
-  for (int race = 1; race <= 4; ++race)
-    documents.push_back(HtmlDocument().createDocumentFromUrl(
-        raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race))), {}));
-  for (int race = 1; race <= 4; ++race) {
-    HtmlDocument& document = *documents[race - 1];
-    ASSERT_TRUE(document.waitUntilComplete(20s));
-    ASSERT_FALSE(document.failed()) << document.failure();
-    EXPECT_EQ(document.title(), meeting.name + u" Race " + ascii(std::to_string(race)) + u" - " +
-                                    meeting.races[race - 1].raceName);
+  std::set<pid_t> firstRound;
+  for (int round = 1; round <= 3; ++round) {
+    std::vector<std::unique_ptr<HtmlDocument>> documents;
+    for (int race = 1; race <= 4; ++race)
+      documents.push_back(HtmlDocument().createDocumentFromUrl(
+          raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race))), {}));
+    for (int race = 1; race <= 4; ++race) {
+      HtmlDocument& document = *documents[race - 1];
+      ASSERT_TRUE(document.waitUntilComplete(20s));
+      ASSERT_FALSE(document.failed()) << document.failure();
+      EXPECT_EQ(document.title(), meeting.name + u" Race " + ascii(std::to_string(race)) + u" - " +
+                                      meeting.races[race - 1].raceName);
+    }
+    const std::set<pid_t> workers = workerIds();
+    EXPECT_EQ(workers.size(), 4u) << "round " << round;
+    if (round == 1) firstRound = workers;
+    EXPECT_EQ(workers, firstRound) << "round " << round;
   }
 }
 
