@@ -3,6 +3,8 @@
 // at a time, from the request to the last race read; medians over many runs,
 // printed and not asserted.
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/timing.hpp"
@@ -27,6 +29,31 @@ demo::Meeting bigMeeting(demo::Date from, demo::Date& day) {
   }
 }
 
+// Medians of one sheet loaded one race after another and four at a time.
+bool measure(const std::vector<RaceListing>& races, const std::string& base, int runs, double (&medians)[2]) {
+  const std::size_t jobs[2] = {1, 4};
+  for (int j = 0; j < 2; ++j) {
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+      std::size_t failed = 0;
+      ms.push_back(bench::elapsedMs([&] {
+        for (const SheetRace& race : loadSheetRaces(races, {base, {}, jobs[j]}))
+          failed += race.error.empty() ? 0 : 1;
+      }));
+      if (failed > 0) {
+        std::fprintf(stderr, "%zu races failed\n", failed);
+        return false;
+      }
+    }
+    const bench::Figures f = bench::figures(ms);
+    medians[j] = f.median;
+    std::printf("  %zu at a time%s median %7.2f ms   p95 %7.2f ms   (%d runs)\n", jobs[j],
+                jobs[j] == 1 ? " (one after another):" : ":                   ", f.median, f.p95, runs);
+  }
+  std::printf("  four at a time is %.1fx faster\n", medians[0] / medians[1]);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -39,27 +66,19 @@ int main() {
   for (const demo::Race& race : meeting.races)
     races.push_back({ascii("m" + meeting.code), ascii(std::to_string(race.number)), race.time, meeting.trackName,
                      race.length});
-  std::printf("meeting sheet of %zu races against the stand-in service on loopback\n", races.size());
   double medians[2] = {};
-  const std::size_t jobs[2] = {1, 4};
-  for (int j = 0; j < 2; ++j) {
-    std::vector<double> ms;
-    for (int run = 0; run < kRuns; ++run) {
-      std::size_t failed = 0;
-      ms.push_back(bench::elapsedMs([&] {
-        for (const SheetRace& race : loadSheetRaces(races, {server.baseUrl(), {}, jobs[j]}))
-          failed += race.error.empty() ? 0 : 1;
-      }));
-      if (failed > 0) {
-        std::fprintf(stderr, "%zu races failed\n", failed);
-        return 1;
-      }
-    }
-    const bench::Figures f = bench::figures(ms);
-    medians[j] = f.median;
-    std::printf("  %zu at a time%s median %7.2f ms   p95 %7.2f ms   (%d runs)\n", jobs[j],
-                jobs[j] == 1 ? " (one after another):" : ":                   ", f.median, f.p95, kRuns);
-  }
-  std::printf("  four at a time is %.1fx faster (target: at least 3x, under 60 ms)\n", medians[0] / medians[1]);
+  std::printf("meeting sheet of %zu races against the stand-in service on loopback (%u processors)\n", races.size(),
+              std::thread::hardware_concurrency());
+  if (!measure(races, server.baseUrl(), kRuns, medians)) return 1;
+  std::printf("  (target: at least 3x, under 60 ms; with no time on the wire the work is processor-bound,\n"
+              "   so four at a time cannot gain more than the processors there are)\n");
+  // A service across the internet answers after some tens of milliseconds;
+  // the same meeting with every page answered 20 ms late.
+  demo::FaultSettings late;
+  late.fault = demo::Fault::Delay;
+  late.delay = 20ms;
+  server.setFault(late);
+  std::printf("the same meeting with every race page answered 20 ms late\n");
+  if (!measure(races, server.baseUrl(), kRuns / 4, medians)) return 1;
   return 0;
 }
