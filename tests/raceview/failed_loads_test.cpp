@@ -223,7 +223,8 @@ class FailedLoadsTest : public QObject {
   }
 
   // While a race page is held open the window keeps handling events (a
-  // 50 ms timer never waits a second), shows the bar as a busy indicator,
+  // 50 ms timer never waits a second), paints again after its first
+  // moments, shows the bar as a busy indicator,
   // keeps "Exit" alone enabled; Escape cancels and says so.
   void heldTransferKeepsTheWindowLiveAndEscapeCancels() {
     RaceViewSession s;
@@ -238,7 +239,7 @@ class FailedLoadsTest : public QObject {
     });
     bool busyIndicator = false, onlyExitEnabled = false;
     QTimer::singleShot(1500, &s.window, [&] {
-      busyIndicator = s.window.pgBar->isVisible() && s.window.pgBar->maximum() == 0;
+      busyIndicator = s.window.updatesEnabled() && s.window.pgBar->isVisible() && s.window.pgBar->maximum() == 0;
       onlyExitEnabled = s.window.cmdExit->isEnabled() && !s.window.cmdDownload->isEnabled() &&
                         !s.window.lstRaceName->isEnabled();
       QTest::keyClick(&s.window, Qt::Key_Escape);

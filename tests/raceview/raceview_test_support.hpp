@@ -69,9 +69,11 @@ inline std::vector<RunnerRow> expectedRunnerRows(const demo::Race& race) {
   return rows;
 }
 
-// Every control enabled ("Meeting Tips" when races are listed) and the
-// normal pointer: the busy state was left.
+// Every control enabled ("Meeting Tips" when races are listed), the
+// window's paints no longer held and the normal pointer: the busy state
+// was left.
 inline void verifyIdle(const frmParser& window) {
+  QVERIFY(window.updatesEnabled());
   for (const QWidget* w : window.findChildren<QWidget*>())
     if (w != window.cmdMeetingTips) QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
   QCOMPARE(window.cmdMeetingTips->isEnabled(), window.lstRaceName->topLevelItemCount() > 0);
