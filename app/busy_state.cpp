@@ -3,7 +3,8 @@
 // be ended at any moment, a transfer in progress included. The controls' own
 // parts (scroll bars, view ports) follow their control and are left alone.
 // Not a stack: one leave restores everything, so an action nested in
-// another leaves it early and the outer one leaves again.
+// another leaves it early and the outer one leaves again. The window's
+// paints are held for the first moment of the busy state (paint_hold.hpp).
 #include <QApplication>
 
 #include "app/frmParser.hpp"
@@ -12,6 +13,7 @@ namespace placewise {
 
 void frmParser::enterBusyState() {
   busy = true;
+  busyPaints.start();
   for (QWidget* control : controls())
     if (control != cmdExit) control->setEnabled(false);
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
@@ -23,6 +25,7 @@ void frmParser::leaveBusyState() {
   for (QWidget* control : controls()) control->setEnabled(true);
   updateMeetingTipsButton();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  busyPaints.release();
 }
 
 }  // namespace placewise

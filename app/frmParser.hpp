@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/drop_down_list.hpp"
+#include "app/paint_hold.hpp"
 #include "readers/text.hpp"
 #include "tips/runner_rows.hpp"
 #include "service/settings.hpp"
@@ -179,6 +180,7 @@ class frmParser : public QWidget {
   std::unique_ptr<HtmlDocument> loadedDocument;
   QList<QWidget*> controlCollection;
   bool busy = false;
+  PaintHold busyPaints{this};
   // The meeting tips window and the main window's rating breakdown, one of each at a time.
   QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow;
   QString savedPagePath;

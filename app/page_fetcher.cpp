@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QString>
-#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -66,38 +65,6 @@ class BusyIndicator {
   bool enabled_, visible_;
 };
 
-// The window's paints held back for the first moments of a wait, so a
-// transfer that ends within them shows its result without the busy look
-// flashing up first, and the window spends no time drawing every control
-// disabled while the transfer runs. The busy state itself (controls
-// disabled, wait cursor) is in force all along; a longer wait shows it once
-// the moment has passed. A wait inside another leaves the outer hold alone.
-class PaintHold {
- public:
-  explicit PaintHold(QWidget* window) : window_(window), holding_(window->updatesEnabled()) {
-    if (!holding_) return;
-    window_->setUpdatesEnabled(false);
-    release_.setSingleShot(true);
-    QObject::connect(&release_, &QTimer::timeout, [this] { release(); });
-    release_.start(kMoment);
-  }
-  ~PaintHold() { release(); }
-  PaintHold(const PaintHold&) = delete;
-  PaintHold& operator=(const PaintHold&) = delete;
-
- private:
-  // Below what a user sees as a delay.
-  static constexpr std::chrono::milliseconds kMoment{100};
-
-  void release() {
-    if (std::exchange(holding_, false)) window_->setUpdatesEnabled(true);
-  }
-
-  QWidget* window_;
-  bool holding_;
-  QTimer release_;
-};
-
 }  // namespace
 
 void frmParser::connectCancelKey() {
@@ -123,7 +90,6 @@ void frmParser::awaitTransfer(const std::function<bool()>& ended,
   bool done = false;
   const auto started = std::chrono::steady_clock::now();
   {
-    const PaintHold hold(this);
     const BusyIndicator busy(pgBar);
     TransferWait wait;
     wakeWhenEnded(wait.wakeUp());

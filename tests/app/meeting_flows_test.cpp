@@ -17,6 +17,7 @@
 #include "demo/server.hpp"
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
+#include "tests/support/window_paints.hpp"
 
 namespace placewise {
 namespace {
@@ -98,9 +99,11 @@ struct Session {
   std::string datedUrl(demo::Date date) const { return selectionUrl() + "?" + demo::dateQuery(date); }
 };
 
-// Every control enabled ("Meeting Tips" when races are listed) and the
-// normal pointer: the busy state was left.
-void verifyIdle(const frmParser& window) {
+// Every control enabled ("Meeting Tips" when races are listed), the
+// window painting and the normal pointer: the busy state was left.
+void verifyIdle(frmParser& window) {
+  testing::verifyPaints(window);
+  if (QTest::currentTestFailed()) return;
   for (const QWidget* w : window.findChildren<QWidget*>())
     if (w != window.cmdMeetingTips) QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
   QCOMPARE(window.cmdMeetingTips->isEnabled(), window.lstRaceName->topLevelItemCount() > 0);

@@ -20,6 +20,7 @@
 #include "app/frmParser.hpp"
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
+#include "tests/support/window_paints.hpp"
 #include "tips/runner_rows.hpp"
 #include "tips/tip_engine.hpp"
 
@@ -70,10 +71,10 @@ inline std::vector<RunnerRow> expectedRunnerRows(const demo::Race& race) {
 }
 
 // Every control enabled ("Meeting Tips" when races are listed), the
-// window's paints no longer held and the normal pointer: the busy state
-// was left.
-inline void verifyIdle(const frmParser& window) {
-  QVERIFY(window.updatesEnabled());
+// window painting and the normal pointer: the busy state was left.
+inline void verifyIdle(frmParser& window) {
+  placewise::testing::verifyPaints(window);
+  if (QTest::currentTestFailed()) return;
   for (const QWidget* w : window.findChildren<QWidget*>())
     if (w != window.cmdMeetingTips) QVERIFY2(w->isEnabled(), qPrintable("disabled: " + w->objectName()));
   QCOMPARE(window.cmdMeetingTips->isEnabled(), window.lstRaceName->topLevelItemCount() > 0);
@@ -133,6 +134,8 @@ struct RaceViewSession {
   // Clicks "Download Race Meetings"; true when a race list is on screen.
   bool downloadMeetings() {
     QTest::mouseClick(window.cmdDownload, Qt::LeftButton);
+    if (window.lstRaceName->topLevelItemCount() == 0)
+      qWarning() << "the download listed no races; notice:" << window.lblNotice->text();
     return window.lstRaceName->topLevelItemCount() > 0;
   }
 
