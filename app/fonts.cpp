@@ -20,6 +20,11 @@ QFont withFallback(const QString& family, qreal points) {
   QFont font;
   font.setFamilies({family, QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
   font.setStyleHint(QFont::SansSerif);
+  // Text is laid out glyph by glyph, without kerning or ligatures, as the
+  // original controls drew it, unless a script needs shaping to be legible.
+  // Shaping every list cell anew was most of the time a race view took to
+  // paint.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   font.setPointSizeF(points);
   return font;
 }
