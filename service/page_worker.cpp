@@ -79,9 +79,10 @@ bool WorkerJob::attach(pid_t worker) {
   return true;
 }
 
-void WorkerJob::detach() {
+bool WorkerJob::detach() {
   std::lock_guard lock(mutex_);
   worker_ = 0;
+  return cancelled_;
 }
 
 // A running worker: its process and the program's end of its socket. Ended
@@ -123,6 +124,14 @@ struct PageWorkers::Worker {
   }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
+
+  // False once the process has ended, which it is then reaped for.
+  bool alive() {
+    if (pid <= 0) return false;
+    if (::waitpid(pid, nullptr, WNOHANG) == 0) return true;
+    pid = 0;
+    return false;
+  }
 
   // Ends the process and says why the page was lost with it.
   std::string end(const WorkerSettings& settings, bool cancelled) {
@@ -194,10 +203,12 @@ std::unique_ptr<PageWorkers::Worker> PageWorkers::takeWorker() {
   {
     std::lock_guard lock(mutex_);
     ++lent_;
-    if (!idle_.empty()) {
+    // A worker that ended while it waited (killed from outside, or by a
+    // cancel racing with its last answer) is passed over.
+    while (!idle_.empty()) {
       std::unique_ptr<Worker> worker = std::move(idle_.back());
       idle_.pop_back();
-      return worker;
+      if (worker->alive()) return worker;
     }
     now = settings_;
   }
@@ -244,8 +255,9 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   ParsedPage page;
   std::optional<std::string> refusal;
   const bool answered = worker->send(bytes, contentType) && worker->receive(page, refusal);
-  job.detach();
-  if (!answered) {
+  // A worker the cancel may have killed is never given back for another page.
+  const bool cancelled = job.detach();
+  if (!answered || cancelled) {
     const std::string why = worker->end(settings(), job.cancelled());
     worker.reset();
     giveBack(nullptr);

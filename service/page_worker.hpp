@@ -45,7 +45,9 @@ class WorkerJob {
   // For the pool: the worker now running the job; false (and the worker is
   // to be dropped) when the job was cancelled first.
   bool attach(pid_t worker);
-  void detach();
+  // The job no longer runs on its worker; true when it was cancelled while
+  // it did, which may have killed the worker after its answer came.
+  bool detach();
 
  private:
   mutable std::mutex mutex_;

@@ -3,6 +3,7 @@
 // several documents loading at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -163,6 +164,26 @@ TEST(PageWorkers, CancelledOrDroppedLoadsKillTheirWorker) {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(workersProcessorTime(), before);
   }
+}
+
+// A waiting worker that was killed (from outside, or by a cancel that came
+// just after its answer) is not lent for the next page.
+TEST(PageWorkers, AWaitingWorkerThatEndedIsPassedOver) {
+  demo::DemoServer server;
+  server.start();
+  server.setPage("/race.html", "<html><head><title>Race 1</title></head><body><table></table></body></html>");
+  const std::string address = server.baseUrl() + "/race.html";
+  auto first = HtmlDocument().createDocumentFromUrl(address, {});
+  ASSERT_TRUE(first->waitUntilComplete(20s));
+  ASSERT_FALSE(first->failed()) << first->failure();
+  const std::set<pid_t> waiting = workerIds();
+  ASSERT_FALSE(waiting.empty());
+  for (const pid_t worker : waiting) ::kill(worker, SIGKILL);
+  std::this_thread::sleep_for(100ms);
+  auto second = HtmlDocument().createDocumentFromUrl(address, {});
+  ASSERT_TRUE(second->waitUntilComplete(20s));
+  ASSERT_FALSE(second->failed()) << second->failure();
+  EXPECT_EQ(second->title(), u"Race 1");
 }
 
 // Four pages at a time with four warm workers: the same four workers read
