@@ -1,8 +1,9 @@
 // What placewise-cli does over the network or through the HTML document,
 // and the service address it takes from --service or placewise.conf, which
-// is checked with libcurl's address parser. It is built as a module of its own and loaded the first time a command
-// needs it: libcurl, the HTML parser and the libraries they bring take most
-// of a short run's time to load, and reading a saved page needs none of them.
+// is checked with libcurl's address parser. It is built as a module of its
+// own and loaded the first time a command needs it: libcurl, the HTML
+// parser and the libraries they bring take most of a short run's time to
+// load, and reading a saved page needs none of them.
 #pragma once
 
 #include <cstddef>

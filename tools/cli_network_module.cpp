@@ -1,7 +1,7 @@
 // The network module of placewise-cli: transfers, documents, the meeting
 // sheet loader and the service address settings behind the CliNetwork
-// interface. Every failure comes back as
-// a PageText error or a race's reason; no exception leaves the module.
+// interface. Every failure comes back as a PageText error or a race's
+// reason; no exception leaves the module.
 #include <chrono>
 #include <exception>
 #include <iostream>

@@ -94,7 +94,8 @@ int run(int argc, char** argv) {
     const std::string given = *service.option;
     service.option = cliNetwork().serviceBaseUrlFrom(given);
     if (!service.option)
-      return usageError("--service " + cliNetwork().addressForDisplay(given) + ": not an http or https address with a host");
+      return usageError("--service " + cliNetwork().addressForDisplay(given) +
+                        ": not an http or https address with a host");
   }
   const OutputForm form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Tables;
   if (raceCommand->parsed()) return runRace(race, form);

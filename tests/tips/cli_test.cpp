@@ -267,7 +267,8 @@ TEST_F(Cli, ServiceAddressFromTheOptionThenTheSettingsFileThenCompiledIn) {
     EXPECT_NE(outcome.out.find("\t" + c.base + "/cgi-bin/qmr/memdeliver.pl/121.htm?qmr3\n"), std::string::npos)
         << outcome.out;
     if (c.fileReported) {
-      EXPECT_EQ(outcome.err, conf.string() + ": ServiceBaseUrl \"file:///etc/passwd\" is not an http or https address; using " +
+      EXPECT_EQ(outcome.err, conf.string() +
+                                 ": ServiceBaseUrl \"file:///etc/passwd\" is not an http or https address; using " +
                                  compiledIn + "\n");
     } else {
       EXPECT_EQ(outcome.err, "");
