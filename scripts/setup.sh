@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-wine fonts-dejavu-core imagemagick
   dpkg-dev file help2man desktop-file-utils appstream
   python3-lxml time
+  ccache libsqlite3-dev zlib1g-dev qt6-charts-dev lintian xdotool
 )
 
 missing=()
@@ -29,5 +30,9 @@ if ((${#missing[@]})); then
 fi
 
 build_dir=${PLACEWISE_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# A compiler cache makes rebuilds of unchanged sources (a second build tree,
+# a fresh clone) cheap; it is used when installed.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
 cmake --build "$build_dir" -j "$(nproc)"
