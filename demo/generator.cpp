@@ -8,31 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "demo/results.hpp"
+#include "demo/rng.hpp"
+
 namespace placewise::demo {
 namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-
-// splitmix64: the same sequence on every platform and standard library.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  int between(int lo, int hi) { return lo + below(hi - lo + 1); }
-  bool chance(int percent) { return below(100) < percent; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
-
- private:
-  std::uint64_t state_;
-};
 
 const char* const kTracks[] = {
     "Randwick",     "Rosehill Gardens", "Flemington",     "Moonee Valley",  "Caulfield",
@@ -287,10 +270,34 @@ void raceTables(Page& page, const Race& race) {
   page.line("</TABLE>");
 }
 
+// "5.40"; an empty text for no dividend.
+Text dividend(int cents) {
+  return cents == 0 ? Text() : ascii(std::to_string(cents / 100) + "." + twoDigits(static_cast<unsigned>(cents % 100)));
+}
+
+// The placings table: the heading row, then a row per placing.
+void resultTable(Page& page, const Race& race, const RaceResult& result) {
+  page.line(R"(<TABLE BORDER="1" CELLPADDING="2" CELLSPACING="0">)");
+  std::string heading = "<TR>";
+  for (const char* name : {"Pl.", "No.", "Horse Name (Barrier)", "Win", "Place"})
+    heading += std::string("<TD><B>") + name + "</B></TD>";
+  page.line(heading + "</TR>");
+  for (const Placing& placing : result.placings) {
+    const Runner& runner = race.runners[placing.runnerNo - 1];
+    Text row = u"  <TR>" + cell(number(placing.place)) + cell(number(placing.runnerNo));
+    row += ascii("<TD><A HREF=\"#H" + std::to_string(runner.barrier) + "\">") + runner.horseName +
+           ascii("</A> (" + std::to_string(runner.barrier) + ")</TD>");
+    page.line(row + cell(dividend(placing.winCents)) + cell(dividend(placing.placeCents)) + u"</TR>");
+  }
+  page.line("</TABLE>");
+}
+
 }  // namespace
 
+std::uint64_t daySeed(Date date) { return 0x5EED0000ull + static_cast<std::uint64_t>(dayNumber(date) + 1'000'000); }
+
 RaceDay generateDay(Date date) {
-  Rng rng(0x5EED0000ull + static_cast<std::uint64_t>(dayNumber(date) + 1'000'000));
+  Rng rng(daySeed(date));
   RaceDay day{date, {}};
   int meetingCount = rng.between(3, 8);
   std::vector<int> tracks = distinctTracks(rng, meetingCount);
@@ -394,6 +401,22 @@ std::string renderRacePage(const RaceDay& day, const Meeting& meeting, const Rac
   raceTables(page, race);
   page.line("<HR>");
   page.line("<P>Form figures read from the right, latest run last; x marks a spell.</P>");
+  pageEnd(page);
+  return page.bytes();
+}
+
+std::string renderResultPage(const RaceDay& day, const Meeting& meeting, const Race& race) {
+  const RaceResult result = raceResult(day.date, meeting, race);
+  Page page;
+  pageHead(page, meeting.name + u" Race " + number(race.number) + u" - Results");
+  page.line(u"<H3>" + meeting.name + u" - " + longDate(day.date) + u"</H3>");
+  page.line("<HR>");
+  Text header = u"<TABLE BORDER=\"0\" CELLPADDING=\"2\"><TR>";
+  for (std::size_t c = 0; c + 1 < race.header.size(); ++c) header += cell(race.header[c]);
+  page.line(header + cell(ascii("Starters " + std::to_string(result.starters))) + u"</TR></TABLE>");
+  resultTable(page, race, result);
+  page.line("<HR>");
+  page.line("<P>Dividends per unit stake; runners sharing a place dead-heated.</P>");
   pageEnd(page);
   return page.bytes();
 }

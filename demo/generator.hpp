@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct RaceDay {
   std::vector<Meeting> meetings;
 };
 
+// The seed every random draw for `date` starts from.
+std::uint64_t daySeed(Date date);
+
 // The race day of `date`: 3 to 8 meetings of 6 to 10 races of 6 to 20 runners.
 // The same date always gives the same day.
 RaceDay generateDay(Date date);
@@ -85,6 +89,9 @@ std::array<Text, 9> scannedRunnerFields(const Runner& runner);
 // The selection page of `day` as served on `today` (undated when they agree).
 std::string renderSelectionPage(const RaceDay& day, Date today);
 std::string renderRacePage(const RaceDay& day, const Meeting& meeting, const Race& race);
+// The race's results page: its header table as on the race page with
+// "Starters N" in cell 11, then the first four places (see results.hpp).
+std::string renderResultPage(const RaceDay& day, const Meeting& meeting, const Race& race);
 
 // The maker's web site: the 460 by 60 banner, the tips page, the empty page.
 std::string bannerPage();

@@ -19,7 +19,8 @@ using placewise::demo::ServerOptions;
 
 constexpr const char* kUsage =
     "Usage: placewise-demo-service [options]\n"
-    "Serves race meetings and race form pages for the Placewise program.\n"
+    "Serves race meetings, race form pages and made-up results of past races\n"
+    "for the Placewise program.\n"
     "\n"
     "  --port N             port to listen on (default %d; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
@@ -27,7 +28,7 @@ constexpr const char* kUsage =
     "  --data DIR           replay saved pages from DIR instead of generated ones:\n"
     "                       an address PATH is served from DIR/PATH, and a dated\n"
     "                       meeting page PATH?YYYYMMDD from DIR/PATH_YYYYMMDD\n"
-    "  --layout NAME        lay race form pages out as: served (default), indented,\n"
+    "  --layout NAME        lay race and results pages out as: served (default), indented,\n"
     "                       indented-lf, tabs, lower, tag-lines, one-line\n"
     "  --fault NAME         misbehave for tests: delay, 500, cut, oversized,\n"
     "                       redirect-file, redirect-host, hold-open (default none)\n"

@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 constexpr const char* kHtmlType = "text/html; charset=windows-1252";
 constexpr const char* kSelectionPath = "/cgi-bin/qmr/access.pl";
 constexpr std::string_view kRacePrefix = "/cgi-bin/qmr/memdeliver.pl/";
+constexpr std::string_view kResultPrefix = "/cgi-bin/qmr/results.pl/";
 constexpr std::uintmax_t kMaxReplayBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kStreamChunk = 64 * 1024;
 constexpr std::size_t kMaxRequestBody = 64 * 1024;  // a control form is a few bytes
@@ -75,21 +76,41 @@ Answer selectionAnswer(const std::string& query, Date today) {
   return found(renderSelectionPage(generateDay(*date), today));
 }
 
-// "<code><race>.htm" with a six-digit code and a race number without a
-// leading zero, asked for with the query "qmr3".
-Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
+struct RaceAt {
+  RaceDay day;
+  const Meeting* meeting = nullptr;
+  const Race* race = nullptr;
+};
+
+// The race a "<code><race>.htm" page name points at: a six-digit code and a
+// race number without a leading zero; nothing when there is no such race.
+std::optional<RaceAt> raceOfPage(std::string_view page, Date today) {
   constexpr std::string_view kSuffix = ".htm";
-  if (query != "qmr3" || page.size() <= 6 + kSuffix.size() || !page.ends_with(kSuffix)) return notFound();
+  if (page.size() <= 6 + kSuffix.size() || !page.ends_with(kSuffix)) return std::nullopt;
   std::string_view code = page.substr(0, 6);
   std::string_view raceText = page.substr(6, page.size() - 6 - kSuffix.size());
-  if (!allDigits(code) || !allDigits(raceText) || raceText.size() > 2 || raceText[0] == '0') return notFound();
+  if (!allDigits(code) || !allDigits(raceText) || raceText.size() > 2 || raceText[0] == '0') return std::nullopt;
   std::optional<Date> date = meetingCodeDate(code, today);
-  if (!date) return notFound();
-  RaceDay day = generateDay(*date);
-  const Meeting* meeting = findMeeting(day, code);
-  const Race* race = meeting ? findRace(*meeting, std::stoi(std::string(raceText))) : nullptr;
-  if (!race) return notFound();
-  return found(relayPage(renderRacePage(day, *meeting, *race), layout));
+  if (!date) return std::nullopt;
+  RaceAt at{generateDay(*date)};
+  at.meeting = findMeeting(at.day, code);
+  at.race = at.meeting ? findRace(*at.meeting, std::stoi(std::string(raceText))) : nullptr;
+  if (!at.race) return std::nullopt;
+  return at;
+}
+
+// A race page is asked for with the query "qmr3".
+Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
+  std::optional<RaceAt> at = query == "qmr3" ? raceOfPage(page, today) : std::nullopt;
+  if (!at) return notFound();
+  return found(relayPage(renderRacePage(at->day, *at->meeting, *at->race), layout));
+}
+
+// A results page has no query and exists once the race's day is over.
+Answer resultAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
+  std::optional<RaceAt> at = query.empty() ? raceOfPage(page, today) : std::nullopt;
+  if (!at || !(at->day.date < today)) return notFound();
+  return found(relayPage(renderResultPage(at->day, *at->meeting, *at->race), layout));
 }
 
 std::optional<Answer> siteAnswer(const std::string& path) {
@@ -103,6 +124,8 @@ Answer generatedAnswer(const std::string& path, const std::string& query, Date t
   if (path == kSelectionPath) return selectionAnswer(query, today);
   if (path.starts_with(kRacePrefix))
     return raceAnswer(std::string_view(path).substr(kRacePrefix.size()), query, today, layout);
+  if (path.starts_with(kResultPrefix))
+    return resultAnswer(std::string_view(path).substr(kResultPrefix.size()), query, today, layout);
   if (auto site = siteAnswer(path)) return *site;
   return notFound();
 }

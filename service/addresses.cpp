@@ -52,6 +52,13 @@ std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText) {
   return datedSelectionAddress(baseUrl, datePieces(dateText));
 }
 
+std::string raceResultsAddress(std::string_view baseUrl, std::string_view resultsPath, TextView linkText,
+                               TextView raceNo) {
+  if (resultsPath.empty()) return {};
+  const TextView link = linkText.empty() ? linkText : linkText.substr(1);
+  return std::string(baseUrl) + std::string(resultsPath) + percentEncoded(link) + percentEncoded(raceNo) + ".htm";
+}
+
 std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo) {
   const TextView link = linkText.empty() ? linkText : linkText.substr(1);
   return std::string(baseUrl) + "/cgi-bin/qmr/memdeliver.pl/" + percentEncoded(link) + percentEncoded(raceNo) +

@@ -1,4 +1,4 @@
-// The form-guide service's three page addresses, composed from its base URL
+// The form-guide service's page addresses, composed from its base URL
 // (scheme and host, no trailing slash). Texts taken from downloaded pages
 // are percent-encoded, so a link, race number or date can only ever add
 // plain characters to the path or query.
@@ -39,6 +39,16 @@ std::string addressForDisplay(const std::string& url);
 // base + "/cgi-bin/qmr/memdeliver.pl/", the link without its first
 // character, the race number, ".htm?qmr3": "m12" and "3" give .../123.htm?qmr3
 std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo);
+
+// Where the service publishes a race's results, unless the settings say
+// otherwise: base + this + "<code><race>.htm".
+inline constexpr std::string_view kDefaultResultsPath = "/cgi-bin/qmr/results.pl/";
+
+// base + `resultsPath`, the link without its first character, the race
+// number, ".htm": "m12" and "3" give .../results.pl/123.htm. Empty when
+// `resultsPath` is (the service publishes no results).
+std::string raceResultsAddress(std::string_view baseUrl, std::string_view resultsPath, TextView linkText,
+                               TextView raceNo);
 
 // True when the address's host is a loopback one: "localhost", an IPv4
 // address 127.x.x.x or the IPv6 address ::1. False for anything else,

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +13,14 @@
 #include <sstream>
 
 #include "placewise_config.hpp"
+#include "service/addresses.hpp"
 
 namespace placewise {
 namespace {
 
 constexpr const char* kServiceKey = "ServiceBaseUrl";
 constexpr const char* kSiteKey = "SiteBaseUrl";
+constexpr const char* kResultsPathKey = "ResultsPath";
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
@@ -111,15 +114,22 @@ ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostrea
   return read;
 }
 
+using Check = std::optional<std::string> (*)(std::string_view);
+
+// What a refused value of `check` is not, for the report.
+const char* refusal(Check check) {
+  return check == resultsPathFrom ? "is not a path from / to /" : "is not an http or https address";
+}
+
 // The value `key` takes: the first file's that has it, checked; else built-in.
-std::string chosenValue(const ReadFiles& read, const char* key, const std::string& builtIn,
-                        std::optional<std::string> (*check)(std::string_view), std::ostream& errors) {
+std::string chosenValue(const ReadFiles& read, const char* key, const std::string& builtIn, Check check,
+                        std::ostream& errors) {
   for (const auto& [file, values] : read) {
     const auto found = values.find(key);
     if (found == values.end()) continue;
     if (auto accepted = check(found->second)) return *accepted;
-    errors << file.string() << ": " << key << " \"" << found->second
-           << "\" is not an http or https address; using " << builtIn << '\n';
+    errors << file.string() << ": " << key << " \"" << found->second << "\" " << refusal(check) << "; using "
+           << builtIn << '\n';
     return builtIn;
   }
   return builtIn;
@@ -127,7 +137,9 @@ std::string chosenValue(const ReadFiles& read, const char* key, const std::strin
 
 }  // namespace
 
-Settings builtInSettings() { return {config::kServiceBaseUrl, config::kSiteBaseUrl}; }
+Settings builtInSettings() {
+  return {config::kServiceBaseUrl, config::kSiteBaseUrl, std::string(kDefaultResultsPath)};
+}
 
 std::vector<std::filesystem::path> settingsFiles() {
   std::vector<std::filesystem::path> files;
@@ -141,7 +153,8 @@ Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostr
   const auto read = readFiles(files, errors);
   const Settings builtIn = builtInSettings();
   return {chosenValue(read, kServiceKey, builtIn.serviceBaseUrl, serviceBaseUrlFrom, errors),
-          chosenValue(read, kSiteKey, builtIn.siteBaseUrl, siteBaseUrlFrom, errors)};
+          chosenValue(read, kSiteKey, builtIn.siteBaseUrl, siteBaseUrlFrom, errors),
+          chosenValue(read, kResultsPathKey, builtIn.resultsPath, resultsPathFrom, errors)};
 }
 
 std::string readServiceBaseUrl(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
@@ -159,6 +172,20 @@ std::optional<std::string> siteBaseUrlFrom(std::string_view value) {
   auto url = normalisedWebAddress(value);
   if (url && !url->ends_with('/')) *url += '/';
   return url;
+}
+
+std::optional<std::string> resultsPathFrom(std::string_view value) {
+  if (value.empty()) return std::string();
+  if (value.front() != '/' || value.back() != '/') return std::nullopt;
+  const auto allowed = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+  };
+  if (!std::all_of(value.begin(), value.end(), allowed)) return std::nullopt;
+  if (value.find("/./") != std::string_view::npos || value.find("/../") != std::string_view::npos ||
+      value.find("//") != std::string_view::npos)
+    return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace placewise

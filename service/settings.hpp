@@ -1,5 +1,5 @@
 // The settings file placewise.conf: the base URLs of the form-guide service
-// and of the maker's web site, read at start by the window program and the
+// and of the maker's web site and the path of the service's results pages, read at start by the window program and the
 // command-line tipper alike, so that an installed program can be pointed at
 // another service without rebuilding.
 //
@@ -21,6 +21,9 @@ namespace placewise {
 struct Settings {
   std::string serviceBaseUrl;  // scheme and host, no trailing slash
   std::string siteBaseUrl;     // ends with a slash
+  // The path of the service's results pages, from "/" to a final "/";
+  // empty when the service publishes none.
+  std::string resultsPath;
 };
 
 // The values compiled into the program.
@@ -32,7 +35,7 @@ Settings builtInSettings();
 std::vector<std::filesystem::path> settingsFiles();
 
 // Reads `files` in order; for each key the first file that has it decides.
-// A value that is not an http or https address is reported on `errors`
+// A value that is not acceptable is reported on `errors`
 // (one line naming the file, the key and the value) and the built-in value
 // is used. A missing file is no error; one that exists but cannot be read is
 // reported and passed over.
@@ -47,5 +50,8 @@ std::string readServiceBaseUrl(const std::vector<std::filesystem::path>& files, 
 // the form each setting keeps; nothing when the value is not acceptable.
 std::optional<std::string> serviceBaseUrlFrom(std::string_view value);  // trailing slashes cut
 std::optional<std::string> siteBaseUrlFrom(std::string_view value);     // one trailing slash
+// Empty, or a path that begins and ends with "/" and holds only letters,
+// digits, "-", ".", "_", "~" and "/", without a "." or ".." segment.
+std::optional<std::string> resultsPathFrom(std::string_view value);
 
 }  // namespace placewise

@@ -55,6 +55,20 @@ TEST(Addresses, RaceFormPage) {
         << toUtf8(c.link);
 }
 
+TEST(Addresses, RaceResultsPage) {
+  struct Case {
+    const char* resultsPath;
+    const char16_t* link;
+    const char16_t* raceNo;
+    std::string address;
+  } cases[] = {
+      {"/cgi-bin/qmr/results.pl/", u"m12", u"3", std::string(kBase) + "/cgi-bin/qmr/results.pl/123.htm"},
+      {"/r/", u"m1/../x?y", u"3 ", std::string(kBase) + "/r/1%2F..%2Fx%3Fy3%20.htm"},
+      {"", u"m12", u"3", ""},  // the service publishes no results
+  };
+  for (const Case& c : cases) EXPECT_EQ(raceResultsAddress(kBase, c.resultsPath, c.link, c.raceNo), c.address);
+}
+
 TEST(Addresses, LoopbackHosts) {
   const struct {
     const char* url;

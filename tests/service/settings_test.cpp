@@ -109,6 +109,45 @@ TEST(SettingsValues, OnlyHttpAndHttpsAddressesWithAHost) {
   EXPECT_EQ(siteBaseUrlFrom("https://www.example.net/tips"), "https://www.example.net/tips/");
 }
 
+TEST(SettingsValues, ResultsPathFromSlashToSlashOrNone) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> kept;
+  } cases[] = {
+      {"/cgi-bin/qmr/results.pl/", "/cgi-bin/qmr/results.pl/"},
+      {"/", "/"},
+      {"", ""},
+      {"/results", std::nullopt},
+      {"results/", std::nullopt},
+      {"/a/../b/", std::nullopt},
+      {"/a//b/", std::nullopt},
+      {"/a?b=/", std::nullopt},
+      {"/a b/", std::nullopt},
+      {"http://elsewhere.example/", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resultsPathFrom(c.value), c.kept) << c.value;
+}
+
+TEST_F(SettingsFiles, ResultsPathReadOrBuiltInWithOneReport) {
+  struct Case {
+    const char* text;
+    std::string resultsPath;
+    int errorLines;
+  } cases[] = {
+      {"", builtInSettings().resultsPath, 0},
+      {"ResultsPath=/results/\n", "/results/", 0},
+      {"ResultsPath=\n", "", 0},
+      {"ResultsPath=../../etc/\n", builtInSettings().resultsPath, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ostringstream errors;
+    EXPECT_EQ(readSettings({file("user.conf", c.text)}, errors).resultsPath, c.resultsPath);
+    const std::string report = errors.str();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), c.errorLines) << report;
+  }
+}
+
 // Sets an environment variable for its lifetime.
 class ScopedVariable {
  public:
