@@ -46,6 +46,11 @@ float barLength(const RunnerRating& r) { return drawn(r.formFigure) + drawn(r.we
 
 bool isTipped(const RunnerRating& r) { return r.win.has_value(); }
 
+QString noFormNote(float largestFormFigure) {
+  return QStringLiteral("No form: this runner has not raced, and took the field's largest form figure, %1.")
+      .arg(shownFigure(largestFormFigure));
+}
+
 QString barLegend() {
   return QStringLiteral(
       "The bar shows the rating's three terms end to end: form (blue), weight (orange) and barrier (green); "
@@ -100,7 +105,7 @@ QVariant RatingBreakdownModel::display(int row, int column) const {
   switch (column) {
     case Number: return qText(runner.rowText);
     case Name: return qText(runner.horseName);
-    case Form: return qText(runner.form);
+    case Form: return isBlankForm(runner.form) ? QString() : qText(runner.form);
     case Weight: return qText(runner.weight);
     case Barrier: return qText(runner.barrier);
     default: break;
@@ -126,6 +131,7 @@ QVariant RatingBreakdownModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return display(index.row(), column);
     case Qt::ToolTipRole:
       if (r && isFigureColumn(column)) return QString::fromStdString(figureText(figureOf(*r, column)));
+      if (r && r->blankForm && column == Form) return noFormNote(breakdown_.largestFormFigure);
       if (column == Bar) return barLegend();
       return {};
     case Qt::TextAlignmentRole:

@@ -155,7 +155,8 @@ SheetRace MeetingSheetLoader::load(std::size_t index) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   race.state = SheetRaceState::Done;
   if (complete && !document->failed()) {
-    race.report = raceReport(savedDocumentText(*document));
+    race.pageText = savedDocumentText(*document);
+    race.report = raceReport(race.pageText);
     race.error = noTipsReason(race.report);
   } else if (cancelled_) {
     race.state = SheetRaceState::Cancelled;

@@ -7,13 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 
 #include "placewise_config.hpp"
 #include "service/addresses.hpp"
+#include "service/settings_file.hpp"
 
 namespace placewise {
 namespace {
@@ -21,47 +19,6 @@ namespace {
 constexpr const char* kServiceKey = "ServiceBaseUrl";
 constexpr const char* kSiteKey = "SiteBaseUrl";
 constexpr const char* kResultsPathKey = "ResultsPath";
-
-using Values = std::map<std::string, std::string, std::less<>>;
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-// A value in double quotes loses them and its escapes; others stay as written.
-std::string unquoted(std::string_view value) {
-  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
-  std::string out;
-  for (std::size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\' && i + 2 < value.size()) ++i;
-    out += value[i];
-  }
-  return out;
-}
-
-// The key-value pairs of the [General] section and of the lines before any
-// section; the first of two equal keys counts.
-Values generalValues(std::istream& in) {
-  Values values;
-  bool general = true;
-  std::string line;
-  for (bool first = true; std::getline(in, line); first = false) {
-    std::string_view text = line;
-    if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    text = trimmed(text);
-    if (text.empty() || text.front() == ';' || text.front() == '#') continue;
-    if (text.front() == '[') {
-      general = text == "[General]";
-      continue;
-    }
-    const auto equals = text.find('=');
-    if (!general || equals == std::string_view::npos) continue;
-    values.emplace(trimmed(text.substr(0, equals)), unquoted(trimmed(text.substr(equals + 1))));
-  }
-  return values;
-}
 
 struct UrlHandle {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -91,29 +48,6 @@ std::optional<std::string> normalisedWebAddress(std::string_view value) {
   return part(CURLUPART_URL);
 }
 
-// The environment variable's value when it names an absolute path.
-std::optional<std::filesystem::path> absolutePathFrom(const char* variable) {
-  const char* value = std::getenv(variable);
-  if (!value || value[0] != '/') return std::nullopt;
-  return std::filesystem::path(value);
-}
-
-using ReadFiles = std::vector<std::pair<std::filesystem::path, Values>>;
-
-// The values of each file that exists, in order; a file that cannot be read
-// is reported and passed over.
-ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
-  ReadFiles read;
-  for (const auto& file : files) {
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    std::ifstream in(file, std::ios::binary);
-    if (in) read.emplace_back(file, generalValues(in));
-    else errors << file.string() << ": cannot read: " << std::strerror(errno) << '\n';
-  }
-  return read;
-}
-
 using Check = std::optional<std::string> (*)(std::string_view);
 
 // What a refused value of `check` is not, for the report.
@@ -139,14 +73,6 @@ std::string chosenValue(const ReadFiles& read, const char* key, const std::strin
 
 Settings builtInSettings() {
   return {config::kServiceBaseUrl, config::kSiteBaseUrl, std::string(kDefaultResultsPath)};
-}
-
-std::vector<std::filesystem::path> settingsFiles() {
-  std::vector<std::filesystem::path> files;
-  if (auto config = absolutePathFrom("XDG_CONFIG_HOME")) files.push_back(*config / "placewise/placewise.conf");
-  else if (auto home = absolutePathFrom("HOME")) files.push_back(*home / ".config/placewise/placewise.conf");
-  files.emplace_back("/etc/xdg/placewise/placewise.conf");
-  return files;
 }
 
 Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors) {

@@ -46,6 +46,15 @@ Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostr
 // reported.
 std::string readServiceBaseUrl(const std::vector<std::filesystem::path>& files, std::ostream& errors);
 
+// The record's settings: RecordFile, an absolute path to keep the record in
+// instead of the default, and Record=false to record nothing. A value that
+// cannot be used is reported on `errors` and the default is kept.
+struct RecordSettings {
+  std::optional<std::filesystem::path> file;  // none: the default file
+  bool enabled = true;
+};
+RecordSettings readRecordSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors);
+
 // An http or https address with a host and without query or fragment, in
 // the form each setting keeps; nothing when the value is not acceptable.
 std::optional<std::string> serviceBaseUrlFrom(std::string_view value);  // trailing slashes cut

@@ -27,6 +27,7 @@ struct SheetRace {
   SheetRaceState state = SheetRaceState::Waiting;
   std::string error;    // why the race has no tips, in plain words; empty when it has
   RaceReport report;    // what its page gave; empty when it could not be loaded
+  Text pageText;        // the page text the report was made from, for the record
 };
 
 struct SheetMeeting {

@@ -10,6 +10,11 @@
 namespace placewise {
 
 RaceReport raceReport(Text pageText) {
+  RaceHeader header;
+  return raceReport(std::move(pageText), header);
+}
+
+RaceReport raceReport(Text pageText, RaceHeader& header) {
   auto store = std::make_unique<RaceRecordStore>();
   try {
     scanRacePage(pageText, *store);
@@ -20,6 +25,7 @@ RaceReport raceReport(Text pageText) {
   const int lastRunner = std::min(store->runnerIndex - 1, kLastRunnerSlot);
   for (int r = 1; r <= lastRunner; ++r) report.runners.push_back(runnerRow(store->runners[r]));
   report.tips = computeTips(report.runners, report.breakdown);
+  header = store->raceHeader;
   return report;
 }
 

@@ -21,6 +21,9 @@ struct RaceReport {
 // part-way leaves what it stored, and that is what is reported.
 RaceReport raceReport(Text pageText);
 
+// The same, with the cells of the page's race header table in `header`.
+RaceReport raceReport(Text pageText, RaceHeader& header);
+
 // Why the page gives no tips, in plain words ("not a race form page",
 // "fewer than three runners", ...); empty when it gives three.
 std::string noTipsReason(const RaceReport& report);

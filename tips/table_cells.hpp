@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "readers/text.hpp"
 
@@ -17,5 +18,11 @@ std::string tableCell(TextView text);
 
 // The cells joined by tabs, ended by a line feed.
 void appendTableLine(std::string& out, std::initializer_list<TextView> cells);
+
+// A text from a page or a user as an RFC 4180 CSV field that a spreadsheet
+// reads as plain text: control characters become spaces, a leading = + -
+// or @ (which would start a formula) gets a single quote before it, and the
+// field is quoted when it holds a comma or a quotation mark.
+std::string guardedCsvField(std::string_view utf8);
 
 }  // namespace placewise

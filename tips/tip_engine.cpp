@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::size_t kScoredFormCharacters = 5;
 constexpr float kScratchedRating = 10000.0f;
-constexpr std::int16_t kWeightTermPercent = 100;
-constexpr std::int16_t kFormTermPercent = 100;
-constexpr std::int16_t kBarrierTermPercent = 100;
 
 // Double to single precision; a value beyond the single range becomes an
 // infinity (converting it directly would be undefined), which no rating
@@ -44,6 +41,7 @@ std::optional<std::vector<RunnerRating>> figuresOf(std::span<const RunnerRow> ro
     if (!form) return std::nullopt;
     RunnerRating& f = figures.emplace_back();
     f.scratched = isScratched(row.rowText);
+    f.blankForm = isBlankForm(row.form);
     f.formFigure = *form;
     f.weightKg = weightInKilograms(row.weight);
     f.barrierFigure = barrierFigure(row.barrier);
@@ -52,7 +50,7 @@ std::optional<std::vector<RunnerRating>> figuresOf(std::span<const RunnerRow> ro
 }
 
 // Heaviest weight from 0 and largest form figure from 1.0, scratched
-// runners included; an empty form (figure 0) then takes the largest.
+// runners included; a blank form (figure 0) then takes the largest.
 void fieldValuesAndFillEmptyForms(std::vector<RunnerRating>& figures, RaceBreakdown& breakdown) {
   float heaviest = 0.0f;
   float largestForm = 1.0f;
@@ -61,16 +59,16 @@ void fieldValuesAndFillEmptyForms(std::vector<RunnerRating>& figures, RaceBreakd
     if (f.formFigure > largestForm) largestForm = f.formFigure;
   }
   for (RunnerRating& f : figures)
-    if (f.formFigure == 0.0f) f.formFigure = largestForm;
+    if (f.blankForm) f.formFigure = largestForm;
   breakdown.heaviestWeight = heaviest;
   breakdown.largestFormFigure = largestForm;
 }
 
 // Each product rounded to single precision, the sum rounded once more.
-void rate(RunnerRating& f, float heaviest) {
-  const float w1 = static_cast<float>(kWeightTermPercent) / 100.0f;
-  const float w2 = static_cast<float>(kFormTermPercent) / 100.0f;
-  const float w3 = static_cast<float>(kBarrierTermPercent) / 100.0f;
+void rate(RunnerRating& f, float heaviest, const RatingWeights& weights) {
+  const float w1 = static_cast<float>(weights.weight) / 100.0f;
+  const float w2 = static_cast<float>(weights.form) / 100.0f;
+  const float w3 = static_cast<float>(weights.barrier) / 100.0f;
   const double weightTerm = static_cast<double>(heaviest * w1) - static_cast<double>(f.weightKg * w1);
   f.weightTerm = single(weightTerm);
   f.rating = f.scratched ? kScratchedRating
@@ -102,7 +100,23 @@ Text number(long long n) { return ascii(std::to_string(n)); }
 
 }  // namespace
 
+bool isBlankForm(TextView form) {
+  constexpr TextView kMark = u"\\~";
+  std::size_t p = 0;
+  while (p < form.size()) {
+    if (form[p] == u' ') {
+      ++p;
+    } else if (form.substr(p, kMark.size()) == kMark) {
+      p += kMark.size();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<float> formFigure(TextView form) {
+  if (isBlankForm(form)) return 0.0f;
   const TextView trimmed = trimSpacesView(form);
   if (trimmed.size() > kScoredFormCharacters) return std::nullopt;
   float sum = 0.0f;
@@ -135,6 +149,11 @@ std::vector<TipRow> computeTips(std::span<const RunnerRow> rows) {
 }
 
 std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& breakdown) {
+  return computeTips(rows, breakdown, RatingWeights{});
+}
+
+std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& breakdown,
+                                const RatingWeights& weights) {
   breakdown = {};
   if (rows.empty()) return {};
   breakdown.outcome = TipOutcome::NoWinFigure;
@@ -148,7 +167,7 @@ std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& 
   std::vector<float> ratings;
   ratings.reserve(figures->size());
   for (RunnerRating& f : *figures) {
-    rate(f, breakdown.heaviestWeight);
+    rate(f, breakdown.heaviestWeight, weights);
     ratings.push_back(f.rating);
   }
   breakdown.runners = std::move(*figures);

@@ -12,6 +12,7 @@
 #include "tools/cli_files.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_output.hpp"
+#include "tools/cli_record.hpp"
 
 namespace placewise {
 namespace {
@@ -132,6 +133,7 @@ std::string ServiceChoice::baseFor(const std::string& source) const {
 
 int runRace(const RaceCommand& command, OutputForm form) {
   std::size_t failed = 0;
+  CliRecorder recorder(command.record);
   MeetingSheet csv;
   SheetMeeting& pages = csv.meetings.emplace_back();
   for (std::size_t i = 0; i < command.sources.size(); ++i) {
@@ -141,7 +143,8 @@ int runRace(const RaceCommand& command, OutputForm form) {
       ++failed;
       continue;
     }
-    const RaceReport report = raceReport(std::move(page.text));
+    RaceHeader header;
+    const RaceReport report = raceReport(page.text, header);
     if (form == OutputForm::Json) std::cout << raceJson(report, command.breakdown);
     if (form == OutputForm::Tables) printRaceTables(report, command, i);
     if (form == OutputForm::Csv) {
@@ -151,6 +154,7 @@ int runRace(const RaceCommand& command, OutputForm form) {
       race.error = noTipsReason(report);
       race.report = report;
     }
+    recorder.recordRacePage(command.sources[i], page.text, report, header);
   }
   if (form == OutputForm::Csv) std::cout << sheetCsv(csv);
   return statusFor(failed, command.sources.size());
@@ -189,6 +193,7 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   if (form == OutputForm::Json) std::cout << sheetJson(sheet);
   if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
   if (form == OutputForm::Tables) std::cout << sheetText(sheet);
+  CliRecorder(command.record).recordSheet(sheet);
   const std::size_t failed = sayFailedRaces(sheet);
   if (failed > 0) return 3;
   return statusFor(0, 1);

@@ -26,6 +26,7 @@ struct RaceCommand {
   std::vector<std::string> sources;
   bool document = false;
   bool breakdown = false;
+  bool record = false;
 };
 
 struct SheetCommand {
@@ -33,6 +34,7 @@ struct SheetCommand {
   std::optional<std::string> date;  // YYYY-MM-DD, for the page fetched when there is no source
   std::optional<std::string> meeting;
   std::size_t jobs = 4;
+  bool record = false;
 };
 
 int runRace(const RaceCommand& command, OutputForm form);

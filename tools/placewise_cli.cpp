@@ -13,6 +13,7 @@
 
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
+#include "tools/cli_record.hpp"
 
 namespace placewise {
 namespace {
@@ -23,6 +24,11 @@ constexpr const char* kUsage =
     "       placewise-cli [--json] [--service BASE_URL] meetings FILE|URL\n"
     "       placewise-cli [--json|--csv] [--service BASE_URL] sheet [FILE|URL] [--date YYYY-MM-DD]\n"
     "                     [--meeting CODE_OR_NAME] [--jobs N]\n"
+    "       placewise-cli results import FILE.csv\n"
+    "       placewise-cli [--json|--csv] record [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--meeting M]\n"
+    "                     [--latest] [--four-places] [--races]\n"
+    "       placewise-cli [--json|--csv] backtest [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--meeting M]\n"
+    "                     [--weights W,F,B] [--four-places]\n"
     "       placewise-cli --help\n"
     "\n"
     "  race FILE...     list the runners of each race form page and its three tips\n"
@@ -36,6 +42,17 @@ constexpr const char* kUsage =
     "  --document       read each FILE, a page saved from a browser, through the program's\n"
     "                   HTML document (parsed and written back) before scanning it\n"
     "  --breakdown      add the figures every runner's rating is made of\n"
+    "  --record         keep each race read, with its tips, in the record\n"
+    "  results import   add the results of recorded races from a CSV file (one\n"
+    "                   transaction: a bad row is named and nothing is kept)\n"
+    "  record           the record's report: how often each tip placed, against chance,\n"
+    "                   and level-stake each-way profit; --races lists the races\n"
+    "  backtest         the same report with every race that has a result re-rated from\n"
+    "                   its kept runners under --weights (weight, form, barrier in\n"
+    "                   percent, 0 to 1000 each; default 100,100,100)\n"
+    "  --from, --to     the first and last race day reported (default: all)\n"
+    "  --latest         report the tips as last shown instead of as first shown\n"
+    "  --four-places    pay four places in fields of 16 or more\n"
     "  --date           the date whose selection page is fetched (default: today)\n"
     "  --meeting        only the meeting with this link code (m12 or 12) or name\n"
     "  --jobs N         race pages loaded at once, 1 to 8 (default 4)\n"
@@ -47,6 +64,9 @@ constexpr const char* kUsage =
     "\n"
     "Fetches give up after 10 s without a connection or 30 s in all, and refuse\n"
     "answers over 16 MiB.\n"
+    "The record is RecordFile in placewise.conf, else\n"
+    "$XDG_DATA_HOME/placewise/record.sqlite (~/.local/share/placewise/record.sqlite);\n"
+    "Record=false there stops --record from recording.\n"
     "placewise.conf is read from $XDG_CONFIG_HOME/placewise/ (~/.config/placewise/),\n"
     "then from /etc/xdg/placewise/, when a command needs the service's address.\n"
     "Exit status: 0 done, 1 the page cannot be read or fetched, 2 wrong usage,\n"
@@ -77,11 +97,33 @@ int run(int argc, char** argv) {
   meetingsCommand->add_option("SOURCE", meetingsSource)->required();
   CLI::App* sheetCommand = app.add_subcommand("sheet");
   CLI::Option* sheetSource = sheetCommand->add_option("SOURCE", sheet.source);
-  sheetCommand->add_option("--date", sheet.date)
-      ->check([](const std::string& text) { return isCalendarDate(text) ? "" : "not a date YYYY-MM-DD: " + text; })
-      ->excludes(sheetSource);
+  const auto dateCheck = [](const std::string& text) {
+    return isCalendarDate(text) ? "" : "not a date YYYY-MM-DD: " + text;
+  };
+  sheetCommand->add_option("--date", sheet.date)->check(dateCheck)->excludes(sheetSource);
   sheetCommand->add_option("--meeting", sheet.meeting);
   sheetCommand->add_option("--jobs", sheet.jobs)->check(CLI::Range(1, 8));
+  raceCommand->add_flag("--record", race.record);
+  sheetCommand->add_flag("--record", sheet.record);
+  CLI::App* resultsCommand = app.add_subcommand("results");
+  resultsCommand->require_subcommand(1);
+  CLI::App* importCommand = resultsCommand->add_subcommand("import");
+  std::string resultsFile;
+  importCommand->add_option("FILE", resultsFile)->required();
+  RecordCommand record;
+  CLI::App* recordCommand = app.add_subcommand("record");
+  CLI::App* backtestCommand = app.add_subcommand("backtest");
+  for (CLI::App* command : {recordCommand, backtestCommand}) {
+    command->add_option("--from", record.filter.from)->check(dateCheck);
+    command->add_option("--to", record.filter.to)->check(dateCheck);
+    command->add_option("--meeting", record.filter.meeting);
+    command->add_flag("--four-places", record.fourPlaces);
+  }
+  recordCommand->add_flag("--races", record.races);
+  recordCommand->add_flag("--latest", record.latestTips);
+  backtestCommand->add_option("--weights", record.weights)->check([](const std::string& text) {
+    return ratingWeightsFrom(text) ? "" : "not three weights W,F,B from 0 to 1000: " + text;
+  });
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -99,7 +141,11 @@ int run(int argc, char** argv) {
   }
   const OutputForm form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Tables;
   if (raceCommand->parsed()) return runRace(race, form);
-  if (form == OutputForm::Csv && meetingsCommand->parsed()) return usageError("--csv is for race and sheet");
+  if (resultsCommand->parsed()) return runResultsImport(resultsFile);
+  if (recordCommand->parsed()) return runRecordReport(record, form);
+  if (backtestCommand->parsed()) return runBacktest(record, form);
+  if (form == OutputForm::Csv && meetingsCommand->parsed())
+    return usageError("--csv is for race, sheet, record and backtest");
   if (meetingsCommand->parsed()) return runMeetings(meetingsSource, service, form);
   return runSheet(sheet, service, form);
 }

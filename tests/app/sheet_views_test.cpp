@@ -14,10 +14,11 @@ using namespace placewise;
 
 namespace {
 
-// Runner 3 is scratched, runner 2 has no form.
+// Runner 3 is scratched, runner 2 has no form (a cell that held only a
+// non-breaking space).
 std::vector<RunnerRow> smallField() {
   return {{u"1", u"123", u"Alpha (4)", u"J. One", u"56", u"4"},
-          {u"2", u"", u"Bravo (2)", u"J. Two", u"54", u"2"},
+          {u"2", u"\\~", u"Bravo (2)", u"J. Two", u"54", u"2"},
           {u"3 scr", u"111", u"Charlie (1)", u"J. Three", u"58", u"1"},
           {u"4", u"456", u"Delta (3)", u"J. Four", u"52", u"3"},
           {u"5", u"9x", u"Echo (5)", u"J. Five", u"57", u"5"}};
@@ -90,9 +91,13 @@ class SheetViewsTest : public QObject {
     }
     QCOMPARE(cell(model, 2, RatingBreakdownModel::Rating), QString("10000.00"));
     QCOMPARE(cell(model, 2, RatingBreakdownModel::Place), QString("5th"));
-    // The runner without form was rated with the field's largest form figure.
+    // The runner without form shows a blank form, was rated with the field's
+    // largest form figure, and its form cell says so.
     QCOMPARE(cell(model, 1, RatingBreakdownModel::FormFigure, Qt::ToolTipRole),
              QString::fromStdString(figureText(report.breakdown.largestFormFigure)));
+    QCOMPARE(cell(model, 1, RatingBreakdownModel::Form), QString());
+    QVERIFY(cell(model, 1, RatingBreakdownModel::Form, Qt::ToolTipRole).startsWith("No form"));
+    QCOMPARE(cell(model, 0, RatingBreakdownModel::Form, Qt::ToolTipRole), QString());
   }
 
   // A field the engine does not rate (a form of six characters) lists its

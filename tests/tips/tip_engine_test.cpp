@@ -75,7 +75,7 @@ TEST(TipEngine, FormFigures) {
   } cases[] = {
       {"1", 0.2f},  {"11111", 2.0f}, {"12345", 4.0f}, {"x", 1.4f},     {"0", 2.0f},
       {"7x", 2.9f}, {"0x9", 5.5f},   {"", 0.0f},      {"  1  ", 0.2f}, {" 12345 ", 4.0f},
-      {"1 1", 2.1f},
+      {"1 1", 2.1f}, {"\\~", 0.0f}, {" \\~\\~ ", 0.0f}, {"1\\~", 3.3f},
   };
   for (const Case& c : cases) {
     const auto figure = formFigure(ascii(c.form));
@@ -83,6 +83,25 @@ TEST(TipEngine, FormFigures) {
     EXPECT_FLOAT_EQ(*figure, c.figure) << c.form;
   }
   EXPECT_FALSE(formFigure(u"123456").has_value());
+}
+
+// Runners 3 and 4 have not raced: their forms are only non-breaking-space
+// marks, so they take the field's largest figure (5.7, runner 6) instead of
+// being scored as signs (2.9 for "\~", which would tip runner 3 third).
+TEST(TipEngine, UnracedRunnersTakeTheLargestFormFigure) {
+  const std::vector<RunnerRow> rows = {
+      row("1", "88", "Ann", "58", ""),      row("2", "5", "Bea", "58", ""), row("3", "\\~", "Cat", "58", ""),
+      row("4", " \\~\\~ ", "Dot", "58", ""), row("5", "8", "Eve", "58", ""), row("6", "999", "Fay", "58", ""),
+  };
+  RaceBreakdown breakdown;
+  const std::vector<TipRow> tips = computeTips(rows, breakdown);
+  ASSERT_EQ(tips.size(), 3u);
+  EXPECT_EQ(tips[0].horseName, u" 2.  Bea");
+  EXPECT_EQ(tips[1].horseName, u" 5.  Eve");
+  EXPECT_EQ(tips[2].horseName, u" 1.  Ann");
+  for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(breakdown.runners[r].blankForm, r == 2 || r == 3) << r;
+  EXPECT_FLOAT_EQ(breakdown.runners[2].formFigure, 5.7f);
+  EXPECT_FLOAT_EQ(breakdown.runners[3].formFigure, 5.7f);
 }
 
 TEST(TipEngine, WeightsInKilograms) {

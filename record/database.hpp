@@ -1,0 +1,89 @@
+// A thin layer over the SQLite C API for the record: a connection, prepared
+// statements with bound parameters, and transactions that roll back unless
+// committed. Every failure becomes a RecordError of the matching kind.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "record/record_store.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace placewise {
+
+class Statement;
+
+class Database {
+ public:
+  Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void exec(const char* sql);
+  // Ends the open transaction without keeping it; never throws.
+  void rollback() noexcept;
+  Statement prepare(std::string_view sql);
+  // Throws the RecordError for SQLite result code `code`.
+  [[noreturn]] void fail(int code) const;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::filesystem::path file_;
+};
+
+class Statement {
+ public:
+  Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+  Statement(Statement&& other) noexcept;
+  ~Statement();
+  Statement& operator=(Statement&&) = delete;
+
+  // Parameters numbered from 1.
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const std::optional<std::string>& text);
+  Statement& bind(int index, const std::optional<double>& value);
+  Statement& bindBlob(int index, std::string_view bytes);
+
+  // True while there is a row; false when done.
+  bool step();
+  void reset();
+
+  // Columns numbered from 0.
+  std::int64_t integer(int column) const;
+  double real(int column) const;
+  bool isNull(int column) const;
+  std::string_view text(int column) const;
+  std::string_view blob(int column) const;
+
+ private:
+  Database* db_;
+  sqlite3_stmt* stmt_;
+};
+
+// BEGIN IMMEDIATE (a writer waits for the lock at the start, never half-way)
+// and ROLLBACK unless commit() was called.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace placewise

@@ -1,0 +1,309 @@
+// The record's tables, the one place their shape changes (the migrations),
+// and the record's work in the program's words. Runners, breakdown and page
+// are kept compressed; the columns the report reads (tips, scratchings,
+// result) are plain, so a report reads no compressed part at all.
+#include "record/record_store.hpp"
+
+#include <cstdlib>
+#include <map>
+
+#include "record/database.hpp"
+#include "record/packing.hpp"
+#include "record/record_text.hpp"
+#include "record/results_csv.hpp"
+
+namespace placewise {
+namespace {
+
+// migrations[k] brings a file of schema version k to version k + 1; each
+// runs once, in a transaction of its own, and never changes afterwards.
+constexpr const char* kMigrations[] = {
+    R"sql(
+CREATE TABLE races (
+  id INTEGER PRIMARY KEY,
+  date TEXT NOT NULL,
+  meeting_link TEXT NOT NULL,
+  meeting_name TEXT NOT NULL,
+  race_no INTEGER NOT NULL,
+  time TEXT NOT NULL,
+  track TEXT NOT NULL,
+  length TEXT NOT NULL,
+  metres INTEGER NOT NULL,
+  address TEXT NOT NULL,
+  first_read_at INTEGER NOT NULL,
+  read_at INTEGER NOT NULL,
+  runner_numbers TEXT NOT NULL,
+  scratched TEXT NOT NULL,
+  first_tips TEXT NOT NULL,
+  latest_tips TEXT NOT NULL,
+  first_tip_names TEXT NOT NULL,
+  latest_tip_names TEXT NOT NULL,
+  first_tip_rows BLOB NOT NULL,
+  report BLOB NOT NULL,
+  page BLOB NOT NULL,
+  UNIQUE (date, meeting_link, race_no)
+);
+CREATE INDEX races_by_day ON races (date, race_no);
+CREATE TABLE results (
+  race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
+  placings TEXT NOT NULL,
+  starters INTEGER NOT NULL,
+  win_dividend REAL,
+  place_dividends TEXT NOT NULL
+);
+)sql",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+int userVersion(Database& db) {
+  Statement s = db.prepare("PRAGMA user_version");
+  return s.step() ? static_cast<int>(s.integer(0)) : 0;
+}
+
+void migrate(Database& db) {
+  for (int version = userVersion(db); version < kSchemaVersion; version = userVersion(db)) {
+    Transaction transaction(db);
+    if (userVersion(db) != version) continue;  // another program has just brought it up to date
+    db.exec(kMigrations[version]);
+    db.exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+    transaction.commit();
+  }
+  if (userVersion(db) > kSchemaVersion)
+    throw RecordError(RecordError::Kind::TooNew,
+                      "The record file " + db.file().string() + " was made by a newer Placewise.");
+}
+
+// Makes the folder, private to the user, when it is missing; an existing
+// folder is left as it is.
+void makeFolder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
+  std::filesystem::create_directories(folder, error);
+  if (!error) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+  if (error)
+    throw RecordError(RecordError::Kind::CannotOpen,
+                      "The record folder " + folder.string() + " cannot be made: " + error.message() + ".");
+}
+
+std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
+  makeFolder(file);
+  auto db = std::make_unique<Database>(file, busyTimeout);
+  db->exec("PRAGMA journal_mode = WAL");
+  db->exec("PRAGMA synchronous = NORMAL");
+  db->exec("PRAGMA foreign_keys = ON");
+  migrate(*db);
+  return db;
+}
+
+constexpr std::string_view kUpsertRace = R"sql(
+INSERT INTO races (date, meeting_link, meeting_name, race_no, time, track, length, metres, address,
+  first_read_at, read_at, runner_numbers, scratched, first_tips, latest_tips, first_tip_names,
+  latest_tip_names, first_tip_rows, report, page)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14, ?15, ?16, ?17)
+ON CONFLICT (date, meeting_link, race_no) DO UPDATE SET
+  meeting_name = excluded.meeting_name, time = excluded.time, track = excluded.track,
+  length = excluded.length, metres = excluded.metres, address = excluded.address,
+  read_at = excluded.read_at, runner_numbers = excluded.runner_numbers, scratched = excluded.scratched,
+  latest_tips = excluded.latest_tips, latest_tip_names = excluded.latest_tip_names,
+  report = excluded.report, page = excluded.page,
+  first_read_at = CASE WHEN races.first_tips = '' THEN excluded.first_read_at ELSE races.first_read_at END,
+  first_tip_names = CASE WHEN races.first_tips = '' THEN excluded.first_tip_names ELSE races.first_tip_names END,
+  first_tip_rows = CASE WHEN races.first_tips = '' THEN excluded.first_tip_rows ELSE races.first_tip_rows END,
+  first_tips = CASE WHEN races.first_tips = '' THEN excluded.first_tips ELSE races.first_tips END
+RETURNING id
+)sql";
+
+constexpr std::string_view kRaceColumns =
+    "r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.track, r.metres, r.first_tips, r.latest_tips, "
+    "r.first_tip_names, r.latest_tip_names, r.scratched, s.placings, s.starters, s.win_dividend, "
+    "s.place_dividends";
+
+constexpr std::string_view kDateRange = " WHERE (?1 IS NULL OR r.date >= ?1) AND (?2 IS NULL OR r.date <= ?2)";
+constexpr std::string_view kLineOrder = " ORDER BY r.date, r.meeting_name, r.race_no, r.id";
+
+// The result columns from `first` on: placings, starters, win dividend,
+// place dividends; nothing when the race has none.
+std::optional<RaceResult> resultAt(const Statement& s, int first) {
+  if (s.isNull(first)) return std::nullopt;
+  RaceResult result;
+  std::string error;
+  result.placings = parsePlacings(s.text(first), error).value_or(std::vector<std::vector<int>>{});
+  result.starters = static_cast<int>(s.integer(first + 1));
+  if (!s.isNull(first + 2)) result.winDividend = s.real(first + 2);
+  result.placeDividends = numbersIn<double>(s.text(first + 3)).value_or(std::vector<double>{});
+  return result;
+}
+
+RaceLine lineAt(const Statement& s, bool latestTips) {
+  RaceLine line;
+  line.id = s.integer(0);
+  line.date = s.text(1);
+  line.meetingLink = s.text(2);
+  line.meetingName = s.text(3);
+  line.raceNo = static_cast<int>(s.integer(4));
+  line.trackName = s.text(5);
+  line.metres = static_cast<int>(s.integer(6));
+  line.tips = numbersIn<int>(s.text(latestTips ? 8 : 7)).value_or(std::vector<int>{});
+  line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
+  line.scratched = numbersIn<int>(s.text(11)).value_or(std::vector<int>{});
+  line.result = resultAt(s, 12);
+  return line;
+}
+
+void bindRange(Statement& s, const RecordFilter& filter) {
+  s.bind(1, filter.from);
+  s.bind(2, filter.to);
+}
+
+bool matchesMeeting(const RecordFilter& filter, std::string_view link, std::string_view name) {
+  return !filter.meeting || sameMeeting(*filter.meeting, link, name);
+}
+
+}  // namespace
+
+std::filesystem::path defaultRecordFile() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return std::filesystem::path(data) / "placewise" / "record.sqlite";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".local" / "share" / "placewise" / "record.sqlite";
+}
+
+RecordStore::RecordStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+    : db_(openDatabase(file, busyTimeout)) {}
+
+RecordStore::~RecordStore() = default;
+
+const std::filesystem::path& RecordStore::file() const { return db_->file(); }
+
+long long RecordStore::recordRace(const ShownRace& race) {
+  const TipNumbers tips = tipNumbers(race.report);
+  Transaction transaction(*db_);
+  Statement s = db_->prepare(kUpsertRace);
+  s.bind(1, race.date).bind(2, toUtf8(race.meetingLink)).bind(3, toUtf8(race.meetingName));
+  s.bind(4, std::int64_t{race.raceNo}).bind(5, toUtf8(race.time)).bind(6, toUtf8(race.trackName));
+  s.bind(7, toUtf8(race.length)).bind(8, std::int64_t{leadingNumber(race.length)}).bind(9, race.address);
+  s.bind(10, race.readAt).bind(11, runnerNumbersText(race.report)).bind(12, scratchedText(race.report));
+  s.bind(13, tips.numbers).bind(14, tips.names).bindBlob(15, packedTips(race.report.tips));
+  s.bindBlob(16, compressed(packedReport(race.report))).bindBlob(17, compressed(toUtf8(race.pageText)));
+  s.step();
+  const long long id = s.integer(0);
+  s.reset();
+  transaction.commit();
+  return id;
+}
+
+std::optional<RecordedRace> RecordStore::race(long long id) const {
+  Statement s = db_->prepare(
+      "SELECT r.date, r.meeting_link, r.meeting_name, r.race_no, r.time, r.track, r.length, r.address, "
+      "r.first_read_at, r.read_at, r.first_tip_rows, r.report, r.page, s.placings, s.starters, s.win_dividend, "
+      "s.place_dividends FROM races r LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
+  s.bind(1, std::int64_t{id});
+  if (!s.step()) return std::nullopt;
+  RecordedRace recorded;
+  recorded.id = id;
+  ShownRace& race = recorded.race;
+  race.date = s.text(0);
+  race.meetingLink = fromUtf8(s.text(1));
+  race.meetingName = fromUtf8(s.text(2));
+  race.raceNo = static_cast<int>(s.integer(3));
+  race.time = fromUtf8(s.text(4));
+  race.trackName = fromUtf8(s.text(5));
+  race.length = fromUtf8(s.text(6));
+  race.address = s.text(7);
+  recorded.firstReadAt = s.integer(8);
+  race.readAt = s.integer(9);
+  const std::optional<std::vector<TipRow>> firstTips = unpackedTips(s.blob(10));
+  const std::optional<std::string> report = decompressed(s.blob(11));
+  const std::optional<RaceReport> unpacked = report ? unpackedReport(*report) : std::nullopt;
+  const std::optional<std::string> page = decompressed(s.blob(12));
+  if (!firstTips || !unpacked || !page)
+    throw RecordError(RecordError::Kind::Corrupt,
+                      "The record file " + db_->file().string() + " is damaged: race " + std::to_string(id) +
+                          " cannot be read back.");
+  recorded.firstTips = *firstTips;
+  race.report = *unpacked;
+  race.pageText = fromUtf8(*page);
+  recorded.result = resultAt(s, 13);
+  return recorded;
+}
+
+std::optional<long long> RecordStore::findRace(const std::string& date, const std::string& meeting,
+                                               int raceNo) const {
+  Statement s = db_->prepare("SELECT id, meeting_link, meeting_name FROM races WHERE date = ?1 AND race_no = ?2");
+  s.bind(1, date).bind(2, std::int64_t{raceNo});
+  while (s.step())
+    if (sameMeeting(meeting, s.text(1), s.text(2))) return s.integer(0);
+  return std::nullopt;
+}
+
+std::vector<RaceLine> RecordStore::raceLines(const RecordFilter& filter, bool latestTips) const {
+  Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
+                             " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange) +
+                             std::string(kLineOrder));
+  bindRange(s, filter);
+  std::vector<RaceLine> lines;
+  while (s.step())
+    if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips));
+  return lines;
+}
+
+void RecordStore::addResult(long long raceId, const RaceResult& result) {
+  Transaction transaction(*db_);
+  Statement race = db_->prepare("SELECT runner_numbers, scratched FROM races WHERE id = ?1");
+  race.bind(1, std::int64_t{raceId});
+  if (!race.step()) throw RecordError(RecordError::Kind::Failed, "No recorded race " + std::to_string(raceId) + ".");
+  const std::string refused = resultProblem(result, race.text(0), race.text(1));
+  if (!refused.empty()) throw RecordError(RecordError::Kind::Failed, "The result is refused: " + refused + ".");
+  race.reset();
+  Statement insert = db_->prepare(kInsertResult);
+  storeResult(insert, raceId, result);
+  transaction.commit();
+}
+
+std::vector<RaceWithoutResult> RecordStore::racesWithoutResults(const RecordFilter& filter) const {
+  Statement s = db_->prepare(
+      "SELECT r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.address FROM races r" +
+      std::string(kDateRange) + " AND NOT EXISTS (SELECT 1 FROM results s WHERE s.race_id = r.id)" +
+      std::string(kLineOrder));
+  bindRange(s, filter);
+  std::vector<RaceWithoutResult> races;
+  while (s.step()) {
+    if (!matchesMeeting(filter, s.text(2), s.text(3))) continue;
+    races.push_back({s.integer(0), std::string(s.text(1)), fromUtf8(s.text(2)), fromUtf8(s.text(3)),
+                     static_cast<int>(s.integer(4)), std::string(s.text(5))});
+  }
+  return races;
+}
+
+RecordReport RecordStore::report(const ReportOptions& options) const {
+  return reportOf(raceLines(options.filter, options.latestTips), options);
+}
+
+RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWeights& weights) const {
+  Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
+                             ", r.report FROM races r JOIN results s ON s.race_id = r.id" +
+                             std::string(kDateRange) + std::string(kLineOrder));
+  bindRange(s, options.filter);
+  std::vector<RaceLine> lines;
+  while (s.step()) {
+    if (!matchesMeeting(options.filter, s.text(2), s.text(3))) continue;
+    RaceLine line = lineAt(s, false);
+    const std::optional<std::string> report = decompressed(s.blob(16));
+    const std::optional<std::vector<RunnerRow>> runners = report ? unpackedRunners(*report) : std::nullopt;
+    if (!runners) continue;
+    rerate(line, *runners, weights);
+    lines.push_back(std::move(line));
+  }
+  return reportOf(lines, options);
+}
+
+ImportSummary RecordStore::importResults(std::string_view csv) {
+  Transaction transaction(*db_);
+  ResultsImport import(*db_);
+  for (const CsvRow& row : resultRows(csv)) import.add(row);
+  transaction.commit();
+  return import.summary();
+}
+
+}  // namespace placewise

@@ -1,0 +1,54 @@
+// Results CSV files: RFC 4180 rows (quoted fields, CR LF or LF line ends),
+// an optional header row, then one race a row: date, meeting, race,
+// placings, starters, and optionally win dividend and place dividends.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/database.hpp"
+#include "record/record_store.hpp"
+
+namespace placewise {
+
+struct CsvRow {
+  int line = 0;  // where the row starts, from 1
+  std::vector<std::string> fields;
+};
+
+// The rows of `csv` that hold anything, without a header row (one whose
+// first field is "date" in any letter case). Throws ResultsImportError for
+// a quote left open or a file too large to be a results file.
+std::vector<CsvRow> resultRows(std::string_view csv);
+
+constexpr std::string_view kInsertResult =
+    "INSERT OR REPLACE INTO results (race_id, placings, starters, win_dividend, place_dividends) "
+    "VALUES (?1, ?2, ?3, ?4, ?5)";
+
+// Runs kInsertResult, prepared in `insert`, for one result.
+void storeResult(Statement& insert, long long raceId, const RaceResult& result);
+
+// Adds the rows of one file inside the caller's transaction; the first bad
+// row throws ResultsImportError and the caller's transaction rolls back.
+class ResultsImport {
+ public:
+  explicit ResultsImport(Database& db);
+  void add(const CsvRow& row);
+  ImportSummary summary() const { return summary_; }
+
+ private:
+  struct Race {
+    long long id = 0;
+    std::string runners, scratched;
+  };
+  Race raceOf(const CsvRow& row, const std::string& date);
+  RaceResult resultOf(const CsvRow& row) const;
+
+  Statement findRace_, findResult_, addResult_;
+  std::map<long long, int> lineOfRace_;
+  ImportSummary summary_;
+};
+
+}  // namespace placewise

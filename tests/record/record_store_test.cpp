@@ -1,0 +1,246 @@
+// The record file: a race read back as it was shown, first-shown and latest
+// tips, results, failures as typed errors, and two writers at once.
+#include "record/record_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/record/record_test_support.hpp"
+
+namespace placewise {
+namespace {
+
+using testing::shownRace;
+using testing::TemporaryFolder;
+
+class Record : public ::testing::Test {
+ protected:
+  TemporaryFolder folder_{"placewise_record_test"};
+  std::filesystem::path file_ = folder_.path() / "data" / "record.sqlite";
+};
+
+TEST_F(Record, RaceReadBackEqualsWhatWasShown) {
+  ShownRace shown = shownRace("2026-12-01", 3);
+  // Texts that the packing must carry through untouched.
+  shown.report.runners[4].horseName = u"Cl\u00E9o\x1E\x1F\x1B (5)";
+  shown.report.tips = computeTips(shown.report.runners, shown.report.breakdown);
+  ASSERT_EQ(shown.report.tips.size(), 3u);
+  RecordStore store(file_);
+  const long long id = store.recordRace(shown);
+  const std::optional<RecordedRace> back = store.race(id);
+  ASSERT_TRUE(back.has_value());
+  const ShownRace& race = back->race;
+  EXPECT_EQ(race.date, shown.date);
+  EXPECT_EQ(race.meetingLink, shown.meetingLink);
+  EXPECT_EQ(race.meetingName, shown.meetingName);
+  EXPECT_EQ(race.raceNo, shown.raceNo);
+  EXPECT_EQ(race.time, shown.time);
+  EXPECT_EQ(race.trackName, shown.trackName);
+  EXPECT_EQ(race.length, shown.length);
+  EXPECT_EQ(race.address, shown.address);
+  EXPECT_EQ(race.readAt, shown.readAt);
+  EXPECT_EQ(race.pageText, shown.pageText);
+  EXPECT_EQ(race.report.runners, shown.report.runners);
+  EXPECT_EQ(race.report.tips, shown.report.tips);
+  EXPECT_EQ(race.report.breakdown, shown.report.breakdown);
+  EXPECT_EQ(back->firstTips, shown.report.tips);
+  EXPECT_FALSE(back->result.has_value());
+  EXPECT_EQ(std::filesystem::status(file_.parent_path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+}
+
+// A late scratching of the first tip: the race is kept once, its latest
+// tips change, and the tips as first shown stay.
+TEST_F(Record, ViewingAgainKeepsTheFirstShownTips) {
+  RecordStore store(file_);
+  const ShownRace first = shownRace("2026-12-01", 3);
+  const long long id = store.recordRace(first);
+  const std::vector<RaceLine> before = store.raceLines({});
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before[0].tips.size(), 3u);
+  ShownRace later = shownRace("2026-12-01", 3, {before[0].tips[0]});
+  later.readAt += 600;
+  EXPECT_EQ(store.recordRace(later), id);
+
+  const RecordedRace back = *store.race(id);
+  EXPECT_EQ(back.firstTips, first.report.tips);
+  EXPECT_EQ(back.race.report.tips, later.report.tips);
+  EXPECT_NE(back.race.report.tips, first.report.tips);
+  EXPECT_EQ(back.firstReadAt, first.readAt);
+  EXPECT_EQ(back.race.readAt, later.readAt);
+  const std::vector<RaceLine> firstShown = store.raceLines({}), latest = store.raceLines({}, true);
+  ASSERT_EQ(latest.size(), 1u);
+  EXPECT_EQ(firstShown[0].tips, before[0].tips);
+  EXPECT_NE(latest[0].tips, before[0].tips);
+  EXPECT_EQ(latest[0].scratched, std::vector<int>{before[0].tips[0]});
+}
+
+TEST_F(Record, FiltersByDateAndMeeting) {
+  RecordStore store(file_);
+  for (const char* date : {"2026-12-01", "2026-12-02", "2026-12-03"}) store.recordRace(shownRace(date, 1));
+  struct Case {
+    RecordFilter filter;
+    std::size_t races;
+  } cases[] = {
+      {{}, 3},
+      {{"2026-12-02", std::nullopt, std::nullopt}, 2},
+      {{"2026-12-02", "2026-12-02", std::nullopt}, 1},
+      {{std::nullopt, std::nullopt, "rosehill"}, 3},
+      {{std::nullopt, std::nullopt, "m1"}, 3},
+      {{std::nullopt, std::nullopt, "Randwick"}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(store.raceLines(c.filter).size(), c.races) << c.filter.from.value_or("-");
+}
+
+TEST_F(Record, ResultsAreCheckedAgainstTheRace) {
+  RecordStore store(file_);
+  const long long id = store.recordRace(shownRace("2026-12-01", 1, {8}));
+  RaceResult result{{{4}, {2, 6}}, 7, 3.5, {1.5, 1.8, 2.0}};
+  store.addResult(id, result);
+  EXPECT_EQ(store.race(id)->result, result);
+  struct Case {
+    RaceResult result;
+    const char* reason;
+  } refused[] = {
+      {{{{9}}, 7, {}, {}}, "runner 9 is not in the race"},
+      {{{{8}}, 7, {}, {}}, "runner 8 was scratched"},
+      {{{{1}, {2}, {3}}, 2, {}, {}}, "starters 2 do not fit"},
+      {{{{1}}, 7, -1.0, {}}, "win dividend"},
+  };
+  for (const Case& c : refused) {
+    try {
+      store.addResult(id, c.result);
+      ADD_FAILURE() << c.reason;
+    } catch (const RecordError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(store.race(id)->result, result);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Holds the file's write lock until destroyed, as another program would.
+struct WriteLock {
+  explicit WriteLock(const std::filesystem::path& file) {
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  }
+  ~WriteLock() { sqlite3_close(db); }
+  sqlite3* db = nullptr;
+};
+
+TEST_F(Record, FailuresAreTypedErrors) {
+  using Kind = RecordError::Kind;
+  const auto recordOne = [](const std::filesystem::path& file) {
+    RecordStore store(file, std::chrono::milliseconds(100));
+    store.recordRace(shownRace("2026-12-01", 1));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> prepare;
+    Kind kind;
+  } cases[] = {
+      {"not a database", [](const auto& file) { writeFile(file, std::string(8192, 'x')); }, Kind::Corrupt},
+      {"a file where the folder should be",
+       [](const auto& file) { writeFile(file.parent_path().parent_path() / "data", "x"); }, Kind::CannotOpen},
+      {"made by a newer program",
+       [](const auto& file) {
+         RecordStore{file};
+         WriteLock lock(file);
+         sqlite3_exec(lock.db, "PRAGMA user_version = 99; COMMIT", nullptr, nullptr, nullptr);
+       },
+       Kind::TooNew},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder("placewise_record_failure");
+    const std::filesystem::path file = folder.path() / "data" / "record.sqlite";
+    c.prepare(file);
+    try {
+      recordOne(file);
+      ADD_FAILURE() << c.what;
+    } catch (const RecordError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(file.parent_path().string()), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Another program holds the write lock past the busy timeout: the race is
+// refused as a whole and the record is left as it was.
+TEST_F(Record, LockedPastTheTimeoutWritesNothing) {
+  { RecordStore{file_}.recordRace(shownRace("2026-12-01", 1)); }
+  RecordStore store(file_, std::chrono::milliseconds(100));
+  {
+    WriteLock lock(file_);
+    try {
+      store.recordRace(shownRace("2026-12-01", 2));
+      ADD_FAILURE() << "recorded under another program's lock";
+    } catch (const RecordError& e) {
+      EXPECT_EQ(e.kind(), RecordError::Kind::Locked) << e.what();
+    }
+  }
+  EXPECT_EQ(store.raceLines({}).size(), 1u);
+  store.recordRace(shownRace("2026-12-01", 2));
+  EXPECT_EQ(store.raceLines({}).size(), 2u);
+}
+
+TEST_F(Record, ReadOnlyFolderIsATypedError) {
+  if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into read-only folders";
+  { RecordStore{file_}; }
+  std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+  try {
+    RecordStore store(file_);
+    store.recordRace(shownRace("2026-12-01", 1));
+    ADD_FAILURE() << "recorded into a read-only folder";
+  } catch (const RecordError& e) {
+    EXPECT_TRUE(e.kind() == RecordError::Kind::ReadOnly || e.kind() == RecordError::Kind::CannotOpen) << e.what();
+  }
+  std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all);
+}
+
+// Two programs record 100 races each at the same time; none is lost.
+TEST_F(Record, TwoWritersAtOnceLoseNothing) {
+  { RecordStore{file_}; }
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 2; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int status = 0;
+      try {
+        RecordStore store(file_);
+        for (int r = 1; r <= 100; ++r) store.recordRace(shownRace("2026-12-0" + std::to_string(w + 1), r));
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(RecordStore(file_).raceLines({}).size(), 200u);
+}
+
+TEST(RecordDates, IsoDates) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> iso;
+  } cases[] = {{"2026-12-01", "2026-12-01"}, {"01/12/2026", "2026-12-01"}, {"2026-02-30", std::nullopt},
+               {"1/12/2026", std::nullopt},  {"2026-1-01x", std::nullopt}, {"", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(isoDate(c.text), c.iso) << c.text;
+}
+
+}  // namespace
+}  // namespace placewise

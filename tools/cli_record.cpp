@@ -1,0 +1,192 @@
+// The record file is opened only when a command needs it, and a failure to
+// record costs nothing but one line on standard error.
+#include "tools/cli_record.hpp"
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "record/record_text.hpp"
+#include "service/settings.hpp"
+#include "tools/cli_files.hpp"
+#include "tools/cli_network.hpp"
+#include "tools/cli_record_output.hpp"
+
+namespace placewise {
+namespace {
+
+constexpr std::size_t kLargestResultsFile = 64u << 20;
+constexpr int kLargestWeight = 1000;
+constexpr TextView kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
+                                u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+
+void say(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
+
+RecordSettings recordSettings() { return readRecordSettings(settingsFiles(), std::cerr); }
+
+std::filesystem::path recordFile(const RecordSettings& settings) {
+  return settings.file.value_or(defaultRecordFile());
+}
+
+std::string todayIso() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// "Saturday 12 December 2026": a day, a month's name and a year, in that
+// order, among the words of the text.
+std::optional<std::string> dateInWords(TextView text) {
+  int day = 0, month = 0;
+  std::istringstream words(toUtf8(lowerCase(text)));
+  for (std::string word; words >> word;) {
+    const int number = leadingNumber(fromUtf8(word));
+    if (month == 0 && number >= 1 && number <= 31) day = number;
+    for (int m = 0; m < 12 && day > 0 && month == 0; ++m)
+      if (word.size() >= 3 && fromUtf8(word.substr(0, 3)) == kMonths[m]) month = m + 1;
+    if (month > 0 && number >= 1000) {
+      char iso[16];
+      std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", number, month, day);
+      return isoDate(iso);
+    }
+  }
+  return std::nullopt;
+}
+
+// The meeting link a race form address was made from: ".../123.htm" of
+// race 3 gives "M12"; nothing when the address is not of that form.
+std::optional<Text> meetingLinkIn(const std::string& address, int raceNo) {
+  const std::size_t slash = address.rfind('/');
+  const std::size_t dot = address.find(".htm", slash);
+  const std::string number = std::to_string(raceNo);
+  if (slash == std::string::npos || dot == std::string::npos || dot - slash - 1 <= number.size()) return std::nullopt;
+  const std::string name = address.substr(slash + 1, dot - slash - 1);
+  if (!name.ends_with(number)) return std::nullopt;
+  return u"M" + fromUtf8(name.substr(0, name.size() - number.size()));
+}
+
+std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool isAddress(const std::string& source) { return source.find("://") != std::string::npos; }
+
+}  // namespace
+
+CliRecorder::CliRecorder(bool wanted) : wanted_(wanted) {}
+
+CliRecorder::~CliRecorder() = default;
+
+RecordStore* CliRecorder::store() {
+  if (!wanted_ || failed_) return nullptr;
+  if (store_) return &*store_;
+  const RecordSettings settings = recordSettings();
+  if (!settings.enabled) {
+    say("not recorded: recording is off (Record=false in placewise.conf)");
+    failed_ = true;
+    return nullptr;
+  }
+  store_.emplace(recordFile(settings));
+  return &*store_;
+}
+
+void CliRecorder::record(const ShownRace& race) {
+  try {
+    if (RecordStore* s = store()) s->recordRace(race);
+  } catch (const RecordError& e) {
+    say(std::string("not recorded: ") + e.what());
+    failed_ = true;
+  }
+}
+
+void CliRecorder::recordRacePage(const std::string& source, const Text& pageText, const RaceReport& report,
+                                 const RaceHeader& header) {
+  if (!wanted_ || failed_ || report.runners.empty()) return;
+  ShownRace race;
+  race.date = dateInWords(header.cell2).value_or(todayIso());
+  race.meetingName = trimSpaces(header.cell1);
+  race.raceNo = header.cell3;
+  race.address = isAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
+  race.meetingLink = meetingLinkIn(race.address, race.raceNo).value_or(race.meetingName);
+  race.time = trimSpaces(header.cell4);
+  race.trackName = upperCase(race.meetingName);
+  race.length = trimSpaces(header.cell6);
+  race.readAt = now();
+  race.pageText = pageText;
+  race.report = report;
+  record(race);
+}
+
+void CliRecorder::recordSheet(const MeetingSheet& sheet) {
+  const std::string date = isoDate(toUtf8(trimSpacesView(sheet.date))).value_or(todayIso());
+  for (const SheetMeeting& meeting : sheet.meetings) {
+    for (const SheetRace& sheetRace : meeting.races) {
+      if (sheetRace.report.runners.empty()) continue;
+      ShownRace race{date,          meeting.link, meeting.name, leadingNumber(sheetRace.listing.raceNo),
+                     sheetRace.listing.time, sheetRace.listing.trackName, sheetRace.listing.length,
+                     cliNetwork().addressForDisplay(sheetRace.address), now(), sheetRace.pageText,
+                     sheetRace.report};
+      record(race);
+    }
+  }
+}
+
+std::optional<RatingWeights> ratingWeightsFrom(const std::string& text) {
+  if (text.find(' ') != std::string::npos) return std::nullopt;
+  std::string words = text;
+  std::replace(words.begin(), words.end(), ',', ' ');
+  const std::optional<std::vector<int>> numbers = numbersIn<int>(words);
+  if (!numbers || numbers->size() != 3 || std::count(text.begin(), text.end(), ',') != 2) return std::nullopt;
+  for (int n : *numbers)
+    if (n < 0 || n > kLargestWeight) return std::nullopt;
+  const auto w = [&](std::size_t k) { return static_cast<std::int16_t>((*numbers)[k]); };
+  return RatingWeights{w(0), w(1), w(2)};
+}
+
+int runResultsImport(const std::string& file) {
+  try {
+    const std::string csv = readPageFile(file, kLargestResultsFile);
+    RecordStore store(recordFile(recordSettings()));
+    const ImportSummary summary = store.importResults(csv);
+    std::cout << "imported " << summary.rows << " results: " << summary.added << " new or changed, "
+              << summary.unchanged << " unchanged\n";
+    return std::cout.flush() ? 0 : 1;
+  } catch (const ResultsImportError& e) {
+    say(file + ": " + e.what() + "; nothing of the file was imported");
+  } catch (const std::runtime_error& e) {
+    say(e.what());
+  }
+  return 1;
+}
+
+int runRecordReport(const RecordCommand& command, OutputForm form) {
+  try {
+    RecordStore store(recordFile(recordSettings()));
+    ReportOptions options{command.filter, {command.fourPlaces}, command.latestTips};
+    if (command.races) std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
+    else std::cout << reportOutput(store.report(options), form);
+    return std::cout.flush() ? 0 : 1;
+  } catch (const RecordError& e) {
+    say(e.what());
+  }
+  return 1;
+}
+
+int runBacktest(const RecordCommand& command, OutputForm form) {
+  const std::optional<RatingWeights> weights = ratingWeightsFrom(command.weights.value_or("100,100,100"));
+  if (!weights) return 2;
+  try {
+    RecordStore store(recordFile(recordSettings()));
+    ReportOptions options{command.filter, {command.fourPlaces}, false};
+    std::cout << reportOutput(store.backtest(options, *weights), form, *weights);
+    return std::cout.flush() ? 0 : 1;
+  } catch (const RecordError& e) {
+    say(e.what());
+  }
+  return 1;
+}
+
+}  // namespace placewise
