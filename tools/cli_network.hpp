@@ -33,6 +33,8 @@ class CliNetwork {
   // A meeting selection page fetched as plain text and stored line by line,
   // as the window stores access.html.
   virtual PageText selectionPage(const std::string& url) const = 0;
+  // A race's results page fetched as plain text.
+  virtual PageText resultsPage(const std::string& url) const = 0;
   // The race pages of a sheet, `jobs` at a time, in the order given.
   virtual std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,
                                             std::size_t jobs) const = 0;
@@ -44,6 +46,9 @@ class CliNetwork {
   // The service base URL of placewise.conf (the user's, then the system's),
   // else the compiled-in one; a bad value is said on standard error.
   virtual std::string configuredServiceBaseUrl() const = 0;
+  // ResultsPath of placewise.conf, else the built-in one; empty when the
+  // service publishes no results pages.
+  virtual std::string configuredResultsPath() const = 0;
 };
 
 // The module's one instance, loaded on first use from the installed

@@ -56,6 +56,10 @@ class Network final : public CliNetwork {
     return attempt([&] { return joinNonEmptyLines(InternetTransfer().OpenURL(fromUtf8(url))); });
   }
 
+  PageText resultsPage(const std::string& url) const override {
+    return attempt([&] { return InternetTransfer().OpenURL(fromUtf8(url)); });
+  }
+
   std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,
                                     std::size_t jobs) const override {
     try {
@@ -79,6 +83,8 @@ class Network final : public CliNetwork {
   }
 
   std::string configuredServiceBaseUrl() const override { return readServiceBaseUrl(settingsFiles(), std::cerr); }
+
+  std::string configuredResultsPath() const override { return readSettings(settingsFiles(), std::cerr).resultsPath; }
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "record/record_text.hpp"
+#include "record/results_fetch.hpp"
+#include "service/addresses.hpp"
 #include "service/settings.hpp"
 #include "tools/cli_files.hpp"
 #include "tools/cli_network.hpp"
@@ -157,6 +159,32 @@ int runResultsImport(const std::string& file) {
   } catch (const ResultsImportError& e) {
     say(file + ": " + e.what() + "; nothing of the file was imported");
   } catch (const std::runtime_error& e) {
+    say(e.what());
+  }
+  return 1;
+}
+
+int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUrl) {
+  const CliNetwork& network = cliNetwork();
+  const std::string resultsPath = network.configuredResultsPath();
+  if (resultsPath.empty()) {
+    say("the service publishes no results pages (ResultsPath is empty); import results from a CSV file instead");
+    return 1;
+  }
+  const auto pageOf = [&](const RaceWithoutResult& race) -> std::optional<Text> {
+    const std::string address =
+        raceResultsAddress(serviceBaseUrl, resultsPath, race.meetingLink, ascii(std::to_string(race.raceNo)));
+    PageText page = network.resultsPage(address);
+    if (page.error.empty()) return std::move(page.text);
+    return std::nullopt;
+  };
+  try {
+    RecordStore store(recordFile(recordSettings()));
+    const FetchSummary summary = fetchResults(store, filter, pageOf);
+    std::cout << "fetched " << summary.fetched << " of " << summary.races << " races without results; "
+              << summary.missing << " not published, " << summary.unreadable << " unreadable\n";
+    return std::cout.flush() ? 0 : 1;
+  } catch (const RecordError& e) {
     say(e.what());
   }
   return 1;

@@ -45,6 +45,9 @@ struct RecordCommand {
 };
 
 int runResultsImport(const std::string& file);
+// Fetches from the service at `serviceBaseUrl` the results of the recorded
+// races in `filter` that have none yet.
+int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUrl);
 int runRecordReport(const RecordCommand& command, OutputForm form);
 int runBacktest(const RecordCommand& command, OutputForm form);
 

@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "       placewise-cli [--json|--csv] [--service BASE_URL] sheet [FILE|URL] [--date YYYY-MM-DD]\n"
     "                     [--meeting CODE_OR_NAME] [--jobs N]\n"
     "       placewise-cli results import FILE.csv\n"
+    "       placewise-cli [--service BASE_URL] results fetch [--date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD]\n"
     "       placewise-cli [--json|--csv] record [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--meeting M]\n"
     "                     [--latest] [--four-places] [--races]\n"
     "       placewise-cli [--json|--csv] backtest [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--meeting M]\n"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "  --record         keep each race read, with its tips, in the record\n"
     "  results import   add the results of recorded races from a CSV file (one\n"
     "                   transaction: a bad row is named and nothing is kept)\n"
+    "  results fetch    fetch from the service's results pages the results of the recorded\n"
+    "                   races of --date (or --from to --to; default: all) that have none\n"
     "  record           the record's report: how often each tip placed, against chance,\n"
     "                   and level-stake each-way profit; --races lists the races\n"
     "  backtest         the same report with every race that has a result re-rated from\n"
@@ -53,7 +56,8 @@ constexpr const char* kUsage =
     "  --from, --to     the first and last race day reported (default: all)\n"
     "  --latest         report the tips as last shown instead of as first shown\n"
     "  --four-places    pay four places in fields of 16 or more\n"
-    "  --date           the date whose selection page is fetched (default: today)\n"
+    "  --date           the date whose selection page is fetched (default: today); for\n"
+    "                   results fetch, the race day whose results are fetched\n"
     "  --meeting        only the meeting with this link code (m12 or 12) or name\n"
     "  --jobs N         race pages loaded at once, 1 to 8 (default 4)\n"
     "  --service        the form-guide service race addresses are made from, an http or\n"
@@ -110,6 +114,12 @@ int run(int argc, char** argv) {
   CLI::App* importCommand = resultsCommand->add_subcommand("import");
   std::string resultsFile;
   importCommand->add_option("FILE", resultsFile)->required();
+  CLI::App* fetchCommand = resultsCommand->add_subcommand("fetch");
+  RecordFilter fetchFilter;
+  std::optional<std::string> fetchDate;
+  CLI::Option* fetchDay = fetchCommand->add_option("--date", fetchDate)->check(dateCheck);
+  fetchCommand->add_option("--from", fetchFilter.from)->check(dateCheck)->excludes(fetchDay);
+  fetchCommand->add_option("--to", fetchFilter.to)->check(dateCheck)->excludes(fetchDay);
   RecordCommand record;
   CLI::App* recordCommand = app.add_subcommand("record");
   CLI::App* backtestCommand = app.add_subcommand("backtest");
@@ -141,6 +151,10 @@ int run(int argc, char** argv) {
   }
   const OutputForm form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Tables;
   if (raceCommand->parsed()) return runRace(race, form);
+  if (fetchCommand->parsed()) {
+    if (fetchDate) fetchFilter.from = fetchFilter.to = fetchDate;
+    return runResultsFetch(fetchFilter, service.baseFor({}));
+  }
   if (resultsCommand->parsed()) return runResultsImport(resultsFile);
   if (recordCommand->parsed()) return runRecordReport(record, form);
   if (backtestCommand->parsed()) return runBacktest(record, form);

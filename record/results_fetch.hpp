@@ -1,0 +1,34 @@
+// Results of recorded races from the service's results pages: each page is
+// read by the results page scanner and kept as the race's result.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "readers/result_page_scanner.hpp"
+#include "record/record_store.hpp"
+
+namespace placewise {
+
+// The result a results page gives for race `raceNo`: nothing when the page
+// holds no complete result or names another race. The place dividends are
+// kept in finishing order up to the first placing without one.
+std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo);
+
+struct FetchSummary {
+  int races = 0;       // recorded races in the filter without a result
+  int fetched = 0;     // results kept
+  int missing = 0;     // no page: none published, not found, or the transfer failed
+  int unreadable = 0;  // a page without a complete result, or one the record refused
+};
+
+// The text of a race's results page; nothing when there is none.
+using ResultsPageOf = std::function<std::optional<Text>(const RaceWithoutResult&)>;
+
+// Gets the results page of every recorded race in `filter` that has no
+// result, and keeps what it gives, one race a transaction. A RecordError
+// from reading the record, or of a kind other than a refused result, ends
+// the fetch; what was kept stays.
+FetchSummary fetchResults(RecordStore& record, const RecordFilter& filter, const ResultsPageOf& pageOf);
+
+}  // namespace placewise
