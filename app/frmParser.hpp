@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "app/drop_down_list.hpp"
 #include "app/paint_hold.hpp"
 #include "readers/text.hpp"
+#include "tips/meeting_sheet.hpp"
 #include "tips/runner_rows.hpp"
 #include "service/settings.hpp"
 #include "service/transfer.hpp"
@@ -32,6 +34,7 @@ namespace placewise {
 
 class BackgroundFetch;
 class HtmlDocument;
+class RecordWriter;
 
 class frmParser : public QWidget {
   Q_OBJECT
@@ -88,6 +91,14 @@ class frmParser : public QWidget {
   QLabel* lblNotice = nullptr;
   void showNotice(const QString& text);
   void clearNotice();
+
+  // The record (race_recording.cpp): every race whose tips the race view
+  // shows is kept in `file`, written off the window thread. A race that
+  // cannot be recorded is said in the notice line; the tips stay shown.
+  // Without a call, nothing is recorded.
+  void startRecording(const std::filesystem::path& file);
+  // The writer the meeting tips window shares; null while not recording.
+  std::shared_ptr<RecordWriter> recordWriter;
 
   // Page fetcher (page_fetcher.cpp). Failures throw to the caller; the
   // window keeps handling its events while a page comes in. A write that
@@ -152,6 +163,8 @@ class frmParser : public QWidget {
   void updateMeetingTipsButton();   // meeting_tips_flows.cpp
   void createNoticeLine();
   void connectCancelKey();
+  // Hands the race on view to the record writer (race_recording.cpp).
+  void recordRaceOnView(const RaceListing& listing, const std::string& address, Text pageText);
 
   // Lets the window handle its events until `ended` answers true, with the
   // progress bar as a busy indicator; `wakeWhenEnded` hands the wait's

@@ -13,6 +13,7 @@
 #include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
+#include "record/record_store.hpp"
 #include "service/settings.hpp"
 
 int main(int argc, char** argv) {
@@ -58,7 +59,10 @@ int main(int argc, char** argv) {
   const placewise::Settings settings = placewise::readSettings(placewise::settingsFiles(), std::cerr);
   QApplication::processEvents();
   const auto loadMainWindow = [&mainWindow, &settings]() -> placewise::frmParser& {
-    if (!mainWindow) mainWindow = std::make_unique<placewise::frmParser>(settings);
+    if (mainWindow) return *mainWindow;
+    mainWindow = std::make_unique<placewise::frmParser>(settings);
+    const placewise::RecordSettings record = placewise::readRecordSettings(placewise::settingsFiles(), std::cerr);
+    if (record.enabled) mainWindow->startRecording(record.file.value_or(placewise::defaultRecordFile()));
     return *mainWindow;
   };
   splash = new placewise::frmSplash(loadMainWindow, settings);

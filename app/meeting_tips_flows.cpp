@@ -117,6 +117,7 @@ void frmParser::cmdMeetingTips_Click() {
     window->setGeometry(open->geometry());
     open->close();
   }
+  window->setRecordWriter(recordWriter);
   meetingTipsWindow = window;
   window->show();
   window->start();

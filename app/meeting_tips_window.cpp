@@ -17,6 +17,8 @@
 
 #include "app/artwork.hpp"
 #include "app/sheet_print.hpp"
+#include "record/record_writer.hpp"
+#include "record/shown_race.hpp"
 
 namespace placewise {
 namespace {
@@ -199,9 +201,16 @@ bool MeetingTipsWindow::shows(const std::vector<RaceListing>& races) const {
   return true;
 }
 
+void MeetingTipsWindow::recordShown(const SheetRace& race) const {
+  if (!recordWriter_ || race.state != SheetRaceState::Done || race.report.tips.size() != 3) return;
+  const SheetMeeting& meeting = sheet_.meetings.front();
+  recordWriter_->record(shownRaceOf(sheet_.date, meeting.name, race.listing, race, secondsNow()));
+}
+
 void MeetingTipsWindow::raceUpdated(std::size_t index, const SheetRace& race, std::size_t done, std::size_t) {
   if (index >= races_.size()) return;
   races_[index] = race;
+  recordShown(races_[index]);
   model_->raceChanged(static_cast<int>(index));
   fitSpan(static_cast<int>(index));
   showProgress(done, false);

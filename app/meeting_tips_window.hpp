@@ -20,6 +20,8 @@
 
 namespace placewise {
 
+class RecordWriter;
+
 // The races of one meeting as the sheet's rows: race, time, track, length
 // and the three tips, or why a race has none.
 class SheetRacesModel : public QAbstractTableModel {
@@ -48,6 +50,9 @@ class MeetingTipsWindow : public QWidget {
   MeetingTipsWindow(MeetingSheet sheet, SheetLoadOptions options, QWidget* parent = nullptr);
   // Cancels the loads still running and waits for them to end.
   ~MeetingTipsWindow() override;
+
+  // Every race whose tips the window shows goes to `writer` from then on.
+  void setRecordWriter(std::shared_ptr<RecordWriter> writer) { recordWriter_ = std::move(writer); }
 
   // Starts loading every race; once per window.
   void start();
@@ -84,6 +89,8 @@ class MeetingTipsWindow : public QWidget {
  private:
   void createControls();
   void raceUpdated(std::size_t index, const SheetRace& race, std::size_t done, std::size_t total);
+  // A race done with its three tips goes to the record writer, if any.
+  void recordShown(const SheetRace& race) const;
   void loadEnded(bool cancelled);
   void showSelectedRace();
   void showProgress(std::size_t done, bool cancelled);
@@ -99,6 +106,7 @@ class MeetingTipsWindow : public QWidget {
   bool loading_ = false;
   bool cancelled_ = false;
   std::unique_ptr<MeetingSheetLoader> loader_;
+  std::shared_ptr<RecordWriter> recordWriter_;
 };
 
 }  // namespace placewise

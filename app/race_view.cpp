@@ -83,12 +83,13 @@ void markSelectedRaces(frmParser& window) {
 }
 
 // Reads the race page just saved as test.html, scans it into the store and
-// lists the store's runners.
-void listSavedRace(frmParser& window) {
-  Text pageText;
+// lists the store's runners. Returns the page as read, for the record.
+Text listSavedRace(frmParser& window) {
+  Text pageText, asRead;
   guarded([&] {
     const QString path = window.appFilePath(QStringLiteral("test.html"));
     if (fileExists(path)) pageText = readFileText(std::filesystem::path(path.toStdU16String()));
+    if (window.recordWriter) asRead = pageText;
   });
   guarded([&] {
     scanRacePage(pageText, raceStore(), [&window] {
@@ -103,6 +104,7 @@ void listSavedRace(frmParser& window) {
   const int lastRunner = std::min(raceStore().runnerIndex - 1, kLastRunnerSlot);
   for (int r = 1; r <= lastRunner; ++r)
     guarded([&] { new QTreeWidgetItem(window.lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
+  return asRead;
 }
 
 }  // namespace
@@ -121,6 +123,7 @@ void frmParser::workoutPlaces() {
 
 void frmParser::lstRaceName_DblClick() {
   Text linkText, raceNo, trackName;
+  RaceListing listing;
 
   guarded([&] {
     lblTrackName->setText(QStringLiteral("TrackName: "));
@@ -138,19 +141,22 @@ void frmParser::lstRaceName_DblClick() {
     linkText = itemText(&race, 0);
     raceNo = itemText(&race, 1);
     trackName = itemText(&race, 3);
+    listing = {linkText, raceNo, itemText(&race, 2), trackName, itemText(&race, 4)};
   });
   // The address takes the link without its first character.
   const QString address =
       QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo));
   const Text page = racePageName(raceNo, trackName);
   const bool loaded = pageLoaded(page, address, [&] { Parse(address); });
-  if (loaded) listSavedRace(*this);
+  Text pageText;
+  if (loaded) pageText = listSavedRace(*this);
   guarded([&] {
     lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +
                       QStringLiteral("Race #. ") + qText(raceNo));
   });
   if (loaded) {
     guarded([&] { workoutPlaces(); });
+    guarded([&] { recordRaceOnView(listing, address.toStdString(), std::move(pageText)); });
     guarded([&] { markSelectedRaces(*this); });
     guarded([&] {
       if (lstRaces->topLevelItemCount() == 0) showNotice(qText(notRacePageNotice(page)));

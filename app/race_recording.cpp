@@ -1,0 +1,38 @@
+// Recording from the window: the race view hands each race whose tips it
+// shows to the record writer, which writes it on a thread of its own, so a
+// slow disk or a record file that another program holds never delays the
+// tips. A failure comes back to the window thread as one notice.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include "app/frmParser.hpp"
+#include "record/record_writer.hpp"
+#include "record/shown_race.hpp"
+#include "service/addresses.hpp"
+#include "tips/race_report.hpp"
+
+namespace placewise {
+
+void frmParser::startRecording(const std::filesystem::path& file) {
+  QPointer<frmParser> window(this);
+  recordWriter = std::make_shared<RecordWriter>(file, [window](const std::string& notice) {
+    const QString text = QStringLiteral("Not recorded: ") + QString::fromStdString(notice);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [window, text] { if (window) window->showNotice(text); }, Qt::QueuedConnection);
+  });
+}
+
+void frmParser::recordRaceOnView(const RaceListing& listing, const std::string& address, Text pageText) {
+  if (!recordWriter || lstResults->topLevelItemCount() == 0) return;
+  SheetRace race;
+  race.address = addressForDisplay(address);
+  race.pageText = std::move(pageText);
+  race.report.runners = runnerListRows();
+  race.report.tips = computeTips(race.report.runners, race.report.breakdown);
+  recordWriter->record(shownRaceOf(cmbDateRaces->currentText().toStdU16String(),
+                                   cmbTrackName->currentText().toStdU16String(), listing, std::move(race),
+                                   secondsNow()));
+}
+
+}  // namespace placewise
