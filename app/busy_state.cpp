@@ -16,6 +16,10 @@ namespace placewise {
 void frmParser::enterBusyState() {
   busy = true;
   busyPaints.start();
+  // A control that is disabled with the focus passes it to the next enabled
+  // one, and so on through every control to "Exit", each redrawn on the way:
+  // it goes to "Exit" at once instead.
+  if (QWidget* focused = focusWidget(); focused && focused != cmdExit) cmdExit->setFocus();
   busyPaints.quietly([this] {
     for (QWidget* control : controls())
       if (control != cmdExit) control->setEnabled(false);

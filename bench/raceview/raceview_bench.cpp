@@ -82,6 +82,10 @@ QString raceAddress(const RaceViewSession& s, const QTreeWidgetItem* race) {
 // One race viewed in the window, then the same page in the browser view.
 void timeRaceInTurn(RaceViewSession& s, BrowserView& browser, int row, RaceViewTimes& times) {
   const QString address = raceAddress(s, s.window.lstRaceName->topLevelItem(row));
+  // The user double-clicks in the main window: it is the active one, as
+  // after the browser view's turn it would not be.
+  s.window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&s.window, 1000)) std::fprintf(stderr, "main window not active\n");
   QElapsedTimer timer;
   timer.start();
   s.doubleClickRace(row);
