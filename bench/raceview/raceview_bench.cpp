@@ -8,6 +8,9 @@
 // The browser engine is set up as the program sets it up, so the window
 // measured is drawn as the user's is. run_raceview_bench.sh runs it on a
 // real display (Xvfb when none is given) and on the offscreen platform.
+// The browser view asks for the pages uncompressed, as the window does;
+// RACEVIEW_BENCH_COMPRESSED=1 lets it ask for them compressed, as the
+// figures before it were taken.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,8 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QtTest>
 #include <algorithm>
@@ -51,10 +56,24 @@ struct RaceViewTimes {
   std::vector<double> browser;  // the same page in the browser view, loaded
 };
 
+// The window's transfer asks for the page as it is. A browser asks for it
+// compressed, and the stand-in service, which runs in this process, would
+// spend more time compressing each page than sending it: the browser view
+// asks for the page as it is too.
+class UncompressedPages : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    info.setHttpHeader("Accept-Encoding", "identity");
+  }
+};
+
 // A browser view that loads one address at a time until its load finishes.
 class BrowserView {
  public:
   BrowserView() {
+    if (qEnvironmentVariableIsEmpty("RACEVIEW_BENCH_COMPRESSED"))
+      view_.page()->profile()->setUrlRequestInterceptor(&uncompressed_);
     view_.resize(800, 600);
     view_.show();
   }
@@ -71,6 +90,7 @@ class BrowserView {
   }
 
  private:
+  UncompressedPages uncompressed_;
   QWebEngineView view_;
 };
 
