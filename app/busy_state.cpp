@@ -4,7 +4,9 @@
 // parts (scroll bars, view ports) follow their control and are left alone.
 // Not a stack: one leave restores everything, so an action nested in
 // another leaves it early and the outer one leaves again. The window's
-// paints are held for the first moment of the busy state (paint_hold.hpp).
+// paints are held for the first moment of the busy state, and the controls'
+// changes are made quietly, so a quick action does not redraw every
+// control, the banner's browser view among them (paint_hold.hpp).
 #include <QApplication>
 
 #include "app/frmParser.hpp"
@@ -14,16 +16,24 @@ namespace placewise {
 void frmParser::enterBusyState() {
   busy = true;
   busyPaints.start();
-  for (QWidget* control : controls())
-    if (control != cmdExit) control->setEnabled(false);
+  // A control that is disabled with the focus passes it to the next enabled
+  // one, and so on through every control to "Exit", each redrawn on the way:
+  // it goes to "Exit" at once instead.
+  if (QWidget* focused = focusWidget(); focused && focused != cmdExit) cmdExit->setFocus();
+  busyPaints.quietly([this] {
+    for (QWidget* control : controls())
+      if (control != cmdExit) control->setEnabled(false);
+  });
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
   else QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void frmParser::leaveBusyState() {
   busy = false;
-  for (QWidget* control : controls()) control->setEnabled(true);
-  updateMeetingTipsButton();
+  busyPaints.quietly([this] {
+    for (QWidget* control : controls()) control->setEnabled(true);
+    updateMeetingTipsButton();
+  });
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   busyPaints.release();
 }

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 
 namespace placewise {
 
@@ -14,7 +15,7 @@ PaintHold::PaintHold(QWidget* window) : window_(window) {
 void PaintHold::start() {
   if (holding_ || !window_->updatesEnabled()) return;
   holding_ = true;
-  window_->setUpdatesEnabled(false);
+  window_->installEventFilter(this);
   timer_.start(kMoment);
 }
 
@@ -22,14 +23,52 @@ void PaintHold::release() {
   if (!holding_) return;
   holding_ = false;
   timer_.stop();
+  window_->removeEventFilter(this);
+  deliverHeldNotices();
   layOutLists();
-  window_->setUpdatesEnabled(true);
-  // The toolkit asks for one paint at a time and asks again only once that
-  // paint is done; a paint request that came while updates were off was
-  // dropped and never counted as done, so the window would stay as drawn
-  // before. A paint request of our own sets it going again; it comes after
-  // the events already waiting, so it draws everything at once.
+  // The toolkit asks the window for one paint at a time and asks again only
+  // once that paint is done; the request held back here was never done, so
+  // without a new one the window would stay as drawn before. This request
+  // comes after the events already waiting, so it draws everything at once.
   QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+// The notices are only held while paints are; the application's filter
+// sees the notice of every widget whose state the change touches, the
+// parts of the controls (view ports, scroll bars) included.
+void PaintHold::quietly(const std::function<void()>& change) {
+  if (!holding_) return change();
+  quiet_ = true;
+  QCoreApplication::instance()->installEventFilter(this);
+  change();
+  QCoreApplication::instance()->removeEventFilter(this);
+  quiet_ = false;
+}
+
+bool PaintHold::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::UpdateRequest) return holding_;
+  if (!quiet_ || event->type() != QEvent::EnabledChange || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != window_) return false;
+  holdNotice(widget);
+  return true;
+}
+
+// A notice comes after the state changed: the state before is the other one.
+void PaintHold::holdNotice(QWidget* widget) {
+  const auto held = std::find_if(heldNotices_.begin(), heldNotices_.end(),
+                                 [widget](const auto& notice) { return notice.first == widget; });
+  if (held == heldNotices_.end()) heldNotices_.emplace_back(widget, !widget->isEnabled());
+}
+
+// A widget back in its state before gets no notice: it looks as it did. The
+// others are told now, as the toolkit would have told them, and redraw.
+void PaintHold::deliverHeldNotices() {
+  for (const auto& [widget, enabledBefore] : std::exchange(heldNotices_, {})) {
+    if (!widget || widget->isEnabled() == enabledBefore) continue;
+    QEvent notice(QEvent::EnabledChange);
+    QCoreApplication::sendEvent(widget, &notice);
+  }
 }
 
 // A list lays its rows out after a change, in a later event, and asks for a

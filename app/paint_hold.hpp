@@ -3,24 +3,44 @@
 // busy look (every control greyed) drawn first and drawn away again, and
 // without the time those paints take. A longer action shows the busy look
 // once the moment has passed. Input is not affected.
+//
+// While paints are held the window still collects what needs drawing; the
+// one paint at the end draws only that. Controls disabled and enabled
+// again within the moment look as they did, so their notices of the change
+// are held too and only those still changed at the end are delivered: a
+// quick action redraws the lists and labels it changed, not every control.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace placewise {
 
-class PaintHold {
+class PaintHold : public QObject {
  public:
   explicit PaintHold(QWidget* window);
 
   // Holds the window's paints for a moment, unless they are held already.
   void start();
-  // Paints resume, and one paint of the whole window is asked for.
+  // Paints resume: the held notices of controls still changed are
+  // delivered, and one paint of what changed is asked for.
   void release();
+  // Runs `change`, which enables or disables controls of the window; while
+  // paints are held, the controls' notices of the change wait for release().
+  void quietly(const std::function<void()>& change);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void holdNotice(QWidget* widget);
+  void deliverHeldNotices();
   void layOutLists();
 
   // Below what a user sees as a delay.
@@ -29,6 +49,9 @@ class PaintHold {
   QWidget* window_;
   QTimer timer_;
   bool holding_ = false;
+  bool quiet_ = false;
+  // Widgets whose enabled-change notice is held, each with its state before.
+  std::vector<std::pair<QPointer<QWidget>, bool>> heldNotices_;
 };
 
 }  // namespace placewise

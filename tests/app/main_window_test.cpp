@@ -7,6 +7,7 @@
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
 #include "app_test_support.hpp"
+#include "tests/support/window_paints.hpp"
 
 using namespace placewise;
 using namespace placewise::testing;
@@ -123,6 +124,32 @@ class MainWindowTest : public QObject {
     w.enterBusyState();
     QVERIFY(!w.picHeading->isEnabled());
     QCOMPARE(w.picHeading->grab().toImage(), enabled);
+    w.leaveBusyState();
+  }
+
+  // A quick action in the busy state redraws, in one paint, what it changed
+  // and the controls whose look changed, not every control; once the first
+  // moment has passed the busy look is drawn.
+  void busyStateRedrawsWhatChanged() {
+    frmParser w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lstRaceName->setFocus();
+    QTest::qWait(20);
+    testing::PaintCounter label(w.lblTrackName), meetingTips(w.cmdMeetingTips), download(w.cmdDownload), web(w.cmdWeb);
+    w.enterBusyState();
+    w.lblTrackName->setText(QStringLiteral("TrackName: changed"));
+    new QTreeWidgetItem(w.lstRaceName, QStringList{"m1", "1"});  // "Meeting Tips" ends enabled
+    w.leaveBusyState();
+    QTRY_COMPARE(label.paints, 1);
+    QCOMPARE(meetingTips.paints, 1);
+    QCOMPARE(download.paints, 0);
+    QCOMPARE(web.paints, 0);
+
+    w.enterBusyState();
+    QTRY_VERIFY(download.paints > 0);
+    QVERIFY(!w.cmdDownload->isEnabled());
     w.leaveBusyState();
   }
 
