@@ -136,9 +136,12 @@ void frmParser::createControls() {
 }
 
 // Design places from the layout table, then the stacking order: raising
-// from the bottom of the table up leaves its first row on top.
+// from the bottom of the table up leaves its first row on top. The design
+// size is also the smallest: below it the right column's buttons and the
+// tips list would fall outside the window.
 void frmParser::placeControls() {
-  resize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+  setMinimumSize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+  resize(minimumSize());
   for (const layout::Placement& p : layout::kMainWindow) {
     QWidget* control = findChild<QWidget*>(QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size())));
     control->setGeometry(layout::toPixels(p.rect));
@@ -146,7 +149,9 @@ void frmParser::placeControls() {
   }
   for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
     findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
-  picHeading->setPixmap(headingArtwork(picHeading->size(), palette().color(QPalette::Window)));
+  static_cast<PictureBox*>(picHeading)->setArtwork([this](QSize size, qreal ratio) {
+    return headingArtwork(size, palette().color(QPalette::Window), ratio);
+  });
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -176,6 +181,7 @@ void frmParser::connectSignals() {
   cmdWeb->installEventFilter(this);
   Frame1->installEventFilter(this);
   connectMeetingTips();
+  connectEarlierDates();
 }
 
 void frmParser::loadStep() {

@@ -148,6 +148,7 @@ class frmParser : public QWidget {
   void applyResizeRules();
   void restoreDesignColumn();
   void connectMeetingTips();        // meeting_tips_flows.cpp
+  void connectEarlierDates();       // meeting_flows.cpp
   void followWebButton();           // meeting_tips_flows.cpp
   void updateMeetingTipsButton();   // meeting_tips_flows.cpp
   void createNoticeLine();
