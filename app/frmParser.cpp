@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <span>
 
 #include "app/artwork.hpp"
@@ -234,8 +235,25 @@ void frmParser::fitRaceLabels() {
 
 void frmParser::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  keepMinimumSize();
   applyResizeRules();
   followWebButton();
+}
+
+// A window manager keeps the window at least as large as its smallest size.
+// Without one, or with one that ignores the size hints, the window is made
+// smaller all the same; it then puts itself back to that size, once: should
+// the system shrink it again at once, it insists, and the window gives way
+// rather than trade sizes with it without end.
+void frmParser::keepMinimumSize() {
+  const bool tooSmall = width() < minimumWidth() || height() < minimumHeight();
+  if (!tooSmall) {
+    minimumSizeRestored = false;
+    return;
+  }
+  if (minimumSizeRestored || isMinimized()) return;
+  minimumSizeRestored = true;
+  QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
 }
 
 // A transfer in progress is cancelled, so the action waiting for it ends at
