@@ -27,8 +27,12 @@ void paintHorseshoe(QPainter& p, const QRectF& box) {
   p.drawArc(arc, -30 * 16, 240 * 16);
 }
 
-QPixmap blank(QSize size, const QColor& background) {
-  QPixmap pixmap(size.expandedTo(QSize(1, 1)));
+// A picture of `size` window pixels holding `pixelRatio` device pixels for
+// each, so a painter on it draws in window pixels at full sharpness.
+QPixmap blank(QSize size, const QColor& background, qreal pixelRatio) {
+  const qreal ratio = pixelRatio > 0 ? pixelRatio : 1;
+  QPixmap pixmap((QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize().expandedTo(QSize(1, 1)));
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(background);
   return pixmap;
 }
@@ -45,43 +49,44 @@ void paintTitle(QPainter& p, const QRectF& area, qreal pixelSize, const QString&
 
 }  // namespace
 
-QPixmap headingArtwork(QSize size, const QColor& background) {
-  QPixmap pixmap = blank(size, background);
+QPixmap headingArtwork(QSize size, const QColor& background, qreal pixelRatio) {
+  QPixmap pixmap = blank(size, background, pixelRatio);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  const qreal h = pixmap.height();
-  QLinearGradient band(0, 0, pixmap.width(), 0);
+  const QSizeF area = pixmap.deviceIndependentSize();
+  const qreal h = area.height();
+  QLinearGradient band(0, 0, area.width(), 0);
   band.setColorAt(0, kGreen);
   band.setColorAt(1, background);
-  p.fillRect(QRectF(0, h * 0.12, pixmap.width(), h * 0.62), band);
+  p.fillRect(QRectF(0, h * 0.12, area.width(), h * 0.62), band);
   paintHorseshoe(p, QRectF(h * 0.15, h * 0.12, h * 0.62, h * 0.62));
-  paintTitle(p, QRectF(h * 0.9, h * 0.12, pixmap.width(), h * 0.62), h * 0.34, QStringLiteral("Placewise"));
+  paintTitle(p, QRectF(h * 0.9, h * 0.12, area.width(), h * 0.62), h * 0.34, QStringLiteral("Placewise"));
   return pixmap;
 }
 
-QPixmap disclaimerArtwork(QSize size, const QPalette& palette) {
-  QPixmap pixmap = blank(size, palette.color(QPalette::Window));
+QPixmap disclaimerArtwork(QSize size, const QPalette& palette, qreal pixelRatio) {
+  QPixmap pixmap = blank(size, palette.color(QPalette::Window), pixelRatio);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  const qreal w = pixmap.width();
-  const qreal h = pixmap.height();
+  const qreal w = pixmap.deviceIndependentSize().width();
+  const qreal h = pixmap.deviceIndependentSize().height();
   p.fillRect(QRectF(0, 0, w, h * 0.2), kGreen);
   p.setPen(QPen(kGold, 2));
   p.drawLine(QPointF(0, h * 0.2), QPointF(w, h * 0.2));
   paintHorseshoe(p, QRectF(w * 0.62, h * 0.3, w * 0.3, w * 0.3));
   paintTitle(p, QRectF(w * 0.04, 0, w, h * 0.2), h * 0.08, QStringLiteral("Orvane Placewise"));
   p.setRenderHint(QPainter::Antialiasing, false);
-  qDrawWinPanel(&p, pixmap.rect(), palette, false);
+  qDrawWinPanel(&p, QRect(QPoint(0, 0), pixmap.deviceIndependentSize().toSize()), palette, false);
   return pixmap;
 }
 
 // The drawing the desktop entry shows too (placewise.svg), at the sizes
-// window frames and task bars ask for.
+// window frames and task bars ask for, scaled screens' sizes included.
 QIcon programIcon() {
   initArtworkResources();
   QSvgRenderer renderer(QStringLiteral(":/placewise.svg"));
   QIcon icon;
-  for (const int size : {16, 32, 64}) {
+  for (const int size : {16, 24, 32, 48, 64, 128}) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);

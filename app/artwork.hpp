@@ -12,10 +12,13 @@
 
 namespace placewise {
 
-QPixmap headingArtwork(QSize size, const QColor& background);
+// `size` is in the window's pixels; `pixelRatio` is the screen's device
+// pixels per window pixel. The drawing is painted at that ratio, not scaled
+// up afterwards, so it stays sharp on a scaled screen.
+QPixmap headingArtwork(QSize size, const QColor& background, qreal pixelRatio = 1);
 // Framed by a thin raised edge, as a fixed dialog border is, in the
 // palette's light and dark shades.
-QPixmap disclaimerArtwork(QSize size, const QPalette& palette);
+QPixmap disclaimerArtwork(QSize size, const QPalette& palette, qreal pixelRatio = 1);
 QIcon programIcon();
 
 }  // namespace placewise

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <span>
 
 #include "app/artwork.hpp"
@@ -136,9 +137,12 @@ void frmParser::createControls() {
 }
 
 // Design places from the layout table, then the stacking order: raising
-// from the bottom of the table up leaves its first row on top.
+// from the bottom of the table up leaves its first row on top. The design
+// size is also the smallest: below it the right column's buttons and the
+// tips list would fall outside the window.
 void frmParser::placeControls() {
-  resize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+  setMinimumSize(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+  resize(minimumSize());
   for (const layout::Placement& p : layout::kMainWindow) {
     QWidget* control = findChild<QWidget*>(QString::fromLatin1(p.name.data(), static_cast<qsizetype>(p.name.size())));
     control->setGeometry(layout::toPixels(p.rect));
@@ -146,7 +150,9 @@ void frmParser::placeControls() {
   }
   for (auto p = std::rbegin(layout::kMainWindow); p != std::rend(layout::kMainWindow); ++p)
     findChild<QWidget*>(QString::fromLatin1(p->name.data(), static_cast<qsizetype>(p->name.size())))->raise();
-  picHeading->setPixmap(headingArtwork(picHeading->size(), palette().color(QPalette::Window)));
+  static_cast<PictureBox*>(picHeading)->setArtwork([this](QSize size, qreal ratio) {
+    return headingArtwork(size, palette().color(QPalette::Window), ratio);
+  });
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 }
@@ -176,6 +182,7 @@ void frmParser::connectSignals() {
   cmdWeb->installEventFilter(this);
   Frame1->installEventFilter(this);
   connectMeetingTips();
+  connectEarlierDates();
 }
 
 void frmParser::loadStep() {
@@ -228,8 +235,25 @@ void frmParser::fitRaceLabels() {
 
 void frmParser::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  keepMinimumSize();
   applyResizeRules();
   followWebButton();
+}
+
+// A window manager keeps the window at least as large as its smallest size.
+// Without one, or with one that ignores the size hints, the window is made
+// smaller all the same; it then puts itself back to that size, once: should
+// the system shrink it again at once, it insists, and the window gives way
+// rather than trade sizes with it without end.
+void frmParser::keepMinimumSize() {
+  const bool tooSmall = width() < minimumWidth() || height() < minimumHeight();
+  if (!tooSmall) {
+    minimumSizeRestored = false;
+    return;
+  }
+  if (minimumSizeRestored || isMinimized()) return;
+  minimumSizeRestored = true;
+  QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
 }
 
 // A transfer in progress is cancelled, so the action waiting for it ends at

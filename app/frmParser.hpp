@@ -157,8 +157,10 @@ class frmParser : public QWidget {
   void connectSignals();
   void loadStep();
   void applyResizeRules();
+  void keepMinimumSize();
   void restoreDesignColumn();
   void connectMeetingTips();        // meeting_tips_flows.cpp
+  void connectEarlierDates();       // meeting_flows.cpp
   void followWebButton();           // meeting_tips_flows.cpp
   void updateMeetingTipsButton();   // meeting_tips_flows.cpp
   void createNoticeLine();
@@ -183,6 +185,9 @@ class frmParser : public QWidget {
   std::unique_ptr<BackgroundFetch> trackFetch;
   bool transferCancelled = false;
   bool windowClosed = false;
+  // Whether the window has put itself back to its smallest size since it
+  // was last at least that large.
+  bool minimumSizeRestored = false;
   // Wakes the wait for the transfer in progress, if any.
   std::function<void()> wakeTransferWait;
   // How long the last wait for a transfer took.

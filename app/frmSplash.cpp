@@ -148,7 +148,7 @@ void frmSplash::placeControls() {
   for (const Place& p : kPlaces)
     findChild<QWidget*>(QString::fromLatin1(p.name))->setGeometry(layout::toPixels(p.rect));
   QPalette background = palette();
-  background.setBrush(QPalette::Window, disclaimerArtwork(size(), palette()));
+  background.setBrush(QPalette::Window, disclaimerArtwork(size(), palette(), devicePixelRatioF()));
   setPalette(background);
   setAutoFillBackground(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -5,6 +5,8 @@
 // that cannot be loaded is the exception: the flow says so in the notice
 // line and ends there with the boxes and lists it emptied still empty, so
 // the meetings of an older page are never offered under the date now shown.
+#include <QAction>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QTreeWidgetItem>
 #include <algorithm>
@@ -122,6 +124,25 @@ void frmParser::cmdPrevious_Click() {
   guarded([&] { cmbDateRaces->setFocus(); });
   guarded([&] { pgBar->hide(); });
   guarded([&] { leaveBusyState(); });
+}
+
+// "Download Previous Race Meetings" lies under the race information frame,
+// out of the mouse's reach. The same button is also reached from the end of
+// the date box's list, from the context menus of the date box and the race
+// list, and with Ctrl+P. Each of them clicks the button, so the busy state,
+// which disables it, refuses them all alike.
+void frmParser::connectEarlierDates() {
+  auto* earlier = new QAction(QStringLiteral("Earlier dates\u2026"), this);
+  earlier->setObjectName(QStringLiteral("actEarlierDates"));
+  earlier->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  addAction(earlier);
+  connect(earlier, &QAction::triggered, cmdPrevious, &QPushButton::click);
+  cmbDateRaces->setCommandEntry(earlier->text());
+  connect(cmbDateRaces, &DropDownList::commandChosen, cmdPrevious, &QPushButton::click);
+  for (QWidget* offering : std::initializer_list<QWidget*>{cmbDateRaces, lstRaceName}) {
+    offering->setContextMenuPolicy(Qt::ActionsContextMenu);
+    offering->addAction(earlier);
+  }
 }
 
 // A chosen date: fetch and scan that date's selection page, offer its

@@ -30,6 +30,18 @@ std::vector<RaceListing> listedRaces(const QTreeWidget* list) {
   return races;
 }
 
+// The race list's row of the race on view: the one whose number and time the
+// race labels show; the first row when no race is on view.
+int raceOnViewRow(const frmParser& window) {
+  const QString number = window.lblRaceNumber->text();
+  if (number.trimmed().isEmpty()) return 0;
+  for (int i = 0; i < window.lstRaceName->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = window.lstRaceName->topLevelItem(i);
+    if (row->text(1) == number && QStringLiteral("Time: ") + row->text(2) == window.lblRaceTime->text()) return i;
+  }
+  return 0;
+}
+
 layout::TwipRect twipsOf(const QRect& r) {
   return {layout::toTwips(r.x()), layout::toTwips(r.y()), layout::toTwips(r.width()), layout::toTwips(r.height())};
 }
@@ -96,11 +108,14 @@ void frmParser::followWebButton() {
 
 // One window at a time: the one showing these very races comes to the
 // front, unless its loading was cancelled; any other makes way for a new one.
+// Either way it shows the race on view, so the punter need not look for it.
 void frmParser::cmdMeetingTips_Click() {
   std::vector<RaceListing> races = listedRaces(lstRaceName);
   if (races.empty()) return;
+  const int onView = raceOnViewRow(*this);
   auto* open = qobject_cast<MeetingTipsWindow*>(meetingTipsWindow.data());
   if (open && open->shows(races) && !open->wasCancelled()) {
+    open->chooseRace(onView);
     open->raise();
     open->activateWindow();
     return;
@@ -120,6 +135,7 @@ void frmParser::cmdMeetingTips_Click() {
   window->setRecordWriter(recordWriter);
   meetingTipsWindow = window;
   window->show();
+  window->chooseRace(onView);
   window->start();
 }
 

@@ -189,6 +189,13 @@ void MeetingTipsWindow::cancel() {
   cmdCancel->setEnabled(false);
 }
 
+void MeetingTipsWindow::chooseRace(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const QModelIndex race = model_->index(row, 0);
+  tblRaces->setCurrentIndex(race);
+  tblRaces->scrollTo(race);
+}
+
 bool MeetingTipsWindow::shows(const std::vector<RaceListing>& races) const {
   if (races.size() != races_.size()) return false;
   for (std::size_t i = 0; i < races.size(); ++i) {

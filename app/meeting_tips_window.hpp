@@ -60,6 +60,9 @@ class MeetingTipsWindow : public QWidget {
   void cancel();
   bool isLoading() const { return loading_; }
   bool wasCancelled() const { return cancelled_; }
+  // Selects the race at `row`, shows its breakdown and scrolls its row into
+  // view; a row outside the sheet chooses nothing.
+  void chooseRace(int row);
   // Whether this window shows the same races (in the same order) as `races`.
   bool shows(const std::vector<RaceListing>& races) const;
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
+#include <functional>
 
 namespace placewise {
 
@@ -13,8 +15,18 @@ class PictureBox : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Paints a picture for a size and a device pixel ratio.
+  using Artwork = std::function<QPixmap(QSize, qreal)>;
+  // Shows `artwork` painted for the box's size at the screen's pixel ratio,
+  // and paints it anew when the box is drawn at another ratio (a window
+  // moved to a screen of another scale).
+  void setArtwork(Artwork artwork);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Artwork artwork_;
 };
 
 }  // namespace placewise

@@ -8,14 +8,30 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
 
 namespace placewise {
 
 namespace {
 
+// Pixels of padding a row has above and below its text together.
+constexpr int kRowPadding = 4;
+
 class CellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  // A row is as high as a list in this font has its rows on the desktop the
+  // program imitates: the text's height and a little padding, so the texts
+  // of neighbouring rows stand apart and a row is a fair target for a
+  // double-click.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), cell.fontMetrics.height() + kRowPadding));
+    return size;
+  }
 
   QString displayText(const QVariant& value, const QLocale& locale) const override {
     return QStyledItemDelegate::displayText(value, locale).replace(QStringLiteral("\\~"), QStringLiteral(" "));

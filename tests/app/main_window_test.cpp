@@ -1,6 +1,8 @@
 // The main window: its first state, its race labels, the clean-up of the
 // working files, the website button and the resize rules.
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
 
@@ -249,6 +251,114 @@ class MainWindowTest : public QObject {
       c.act();
       QCOMPARE(opened, c.opens ? QStringList{"http://127.0.0.1:9/site/horseracingtips.html"} : QStringList{});
     }
+  }
+
+  // The design size is the smallest the window takes: below it the right
+  // column's buttons and the tips list would fall outside it.
+  void designSizeIsTheSmallest() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize design(layout::toPixels(layout::kClientWidth), layout::toPixels(layout::kClientHeight));
+    QCOMPARE(w.minimumSize(), design);
+    w.resize(600, 400);
+    QCOMPARE(w.size(), design);
+  }
+
+  // The date box's list ends with the command entry while it is open only:
+  // choosing it keeps the chosen date and reports the command, a date is a
+  // choice as before, and the entries stay the filled ones.
+  void dateBoxCommandEntry() {
+    const struct {
+      const char* name;
+      int row;  // -1 closes the list with Escape
+      int selections, commands, selected;
+    } cases[] = {
+        {"command entry", 3, 0, 1, 1},
+        {"a date", 0, 1, 0, 0},
+        {"closed with Escape", -1, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+      DropDownList box;
+      box.setCommandEntry("Earlier dates");
+      box.addEntry("14/03/2026");
+      box.addEntry("13/03/2026");
+      box.setListIndex(1);
+      QSignalSpy selections(&box, &DropDownList::selectionMade);
+      QSignalSpy commands(&box, &DropDownList::commandChosen);
+      box.show();
+      box.showPopup();
+      QAbstractItemView* list = box.view();
+      QCOMPARE(list->model()->rowCount(), 4);
+      QCOMPARE(list->model()->index(3, 0).data().toString(), QString("Earlier dates"));
+      if (c.row >= 0) {
+        list->setCurrentIndex(list->model()->index(c.row, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+      } else {
+        QTest::keyClick(list, Qt::Key_Escape);
+      }
+      QTRY_COMPARE(box.count(), 2);
+      QCOMPARE(box.itemText(1), QString("13/03/2026"));
+      QCOMPARE(box.currentIndex(), c.selected);
+      QVERIFY2(selections.size() == c.selections, c.name);
+      QVERIFY2(commands.size() == c.commands, c.name);
+    }
+  }
+
+  // "Download Previous Race Meetings" stays under its frame and in the tab
+  // order; the other ways to it click the button, so the busy state, which
+  // disables it, refuses them too.
+  void earlierDatesRefusedWhileBusy() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QList<QWidget*> tabOrder;
+    for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
+      if (next->focusPolicy() & Qt::TabFocus) tabOrder << next;
+    QVERIFY(tabOrder.contains(w.cmdPrevious));
+    QCOMPARE(w.cmdPrevious->geometry(), layout::toPixels(layout::designOf("cmdPrevious")));
+    QSignalSpy clicks(w.cmdPrevious, &QPushButton::clicked);
+    QObject::disconnect(w.cmdPrevious, &QPushButton::clicked, &w, nullptr);
+    w.enterBusyState();
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(clicks.size(), 0);
+    w.leaveBusyState();
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(clicks.size(), 1);
+  }
+
+  // Rows are the text's height and some padding, and each list keeps its
+  // design height and scrolls to the last row of a 24-runner field.
+  void rowsHaveRoomAndListsScroll() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QTreeWidget* list : {w.lstRaceName, w.lstRaces, w.lstResults}) {
+      const int designHeight = list->height();
+      for (int i = 1; i <= 24; ++i)
+        new QTreeWidgetItem(list, QStringList{QString::number(i), QString::number(i), "Runner " + QString::number(i)});
+      QCoreApplication::processEvents();
+      const int rowHeight = list->visualItemRect(list->topLevelItem(0)).height();
+      QVERIFY2(rowHeight >= list->fontMetrics().height() + 3,
+               qPrintable(QString("%1: rows %2 px high").arg(list->objectName()).arg(rowHeight)));
+      list->scrollToBottom();
+      QCoreApplication::processEvents();
+      const QRect last = list->visualItemRect(list->topLevelItem(23));
+      QVERIFY2(last.height() == rowHeight && last.top() >= 0 && last.bottom() < list->viewport()->height(),
+               qPrintable(list->objectName()));
+      QCOMPARE(list->height(), designHeight);
+    }
+  }
+
+  // On a scaled screen the heading is painted at the screen's pixel ratio,
+  // not enlarged from a picture of the window's own pixels.
+  void headingAtTheScreensPixelRatio() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPixmap heading = w.picHeading->pixmap();
+    QCOMPARE(heading.devicePixelRatio(), w.devicePixelRatioF());
+    QCOMPARE(heading.deviceIndependentSize().toSize(), w.picHeading->size());
   }
 
   void resizeArithmetic() {

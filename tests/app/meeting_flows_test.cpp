@@ -2,8 +2,11 @@
 // stand-in service on a free loopback port: what the boxes, the race list
 // and the working files hold after each action, and the busy state always
 // left. Pages that cannot be loaded are tested with the race view.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -110,6 +113,46 @@ void verifyIdle(frmParser& window) {
   QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
+// Chooses the first entry of the next context menu once it is open.
+void chooseFromNextMenu(QObject* context) {
+  auto* timer = new QTimer(context);
+  QObject::connect(timer, &QTimer::timeout, context, [timer] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    timer->stop();
+    menu->actions().front()->trigger();
+    menu->close();
+  });
+  timer->start(20);
+}
+
+void openContextMenu(QWidget* widget) {
+  const QPoint at(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &event);
+}
+
+// Asks for the earlier dates the way `how` names.
+void askForEarlierDates(frmParser& window, const QString& how) {
+  if (how == "button") {
+    QTest::mouseClick(window.cmdPrevious, Qt::LeftButton);
+  } else if (how == "Ctrl+P") {
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+  } else if (how == "date box list") {
+    DropDownList* box = window.cmbDateRaces;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const int last = list->model()->rowCount() - 1;
+    QCOMPARE(list->model()->index(last, 0).data().toString(), QStringLiteral("Earlier dates\u2026"));
+    list->setCurrentIndex(list->model()->index(last, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+  } else {
+    chooseFromNextMenu(&window);
+    openContextMenu(how == "date box menu" ? static_cast<QWidget*>(window.cmbDateRaces)
+                                           : window.lstRaceName->viewport());
+  }
+}
+
 // Closes the next modal box and reports its icon, title and text.
 struct ModalCloser {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -182,12 +225,20 @@ class MeetingFlowsTest : public QObject {
     QCOMPARE(s.window.lblRaceNumber->text(), QStringLiteral(" "));
   }
 
+  // The button lies under the race information frame; the date box's list,
+  // the two context menus and Ctrl+P reach the same action.
+  void previousMeetingsOfferTheStoredPagesFirstFourDates_data() {
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"button", "Ctrl+P", "date box list", "date box menu", "race list menu"})
+      QTest::newRow(how) << QString::fromLatin1(how);
+  }
   void previousMeetingsOfferTheStoredPagesFirstFourDates() {
+    QFETCH(QString, how);
     Session s;
     QTest::mouseClick(s.window.cmdDownload, Qt::LeftButton);
     const auto dates = demo::offeredDates(kToday, kToday);
     s.server.clearRequestLog();
-    QTest::mouseClick(s.window.cmdPrevious, Qt::LeftButton);
+    askForEarlierDates(s.window, how);
 
     QCOMPARE(entries(s.window.cmbDateRaces), dateTexts(dates, 4));
     QCOMPARE(s.window.cmbDateRaces->currentIndex(), 0);

@@ -278,6 +278,42 @@ class MeetingTipsTest : public QObject {
     QCOMPARE(marked, expectedMarks);
   }
 
+  // With no race on view the sheet opens on the first race; with race 4 on
+  // view, on race 4 with its breakdown. Asked again with a later race on
+  // view, the open sheet chooses that race and scrolls its row into view.
+  void opensOnTheRaceOnView() {
+    TipsSession s;
+    QVERIFY(s.downloadMeetings());
+    const auto verifyChosen = [&](int row) {
+      QTableView* table = s.tips->tblRaces;
+      QCOMPARE(table->currentIndex().row(), row);
+      QVERIFY(table->selectionModel()->isRowSelected(row, {}));
+      QVERIFY2(s.tips->breakdown->lblRace->text().startsWith(QString("Race %1 ").arg(row + 1)),
+               qPrintable(s.tips->breakdown->lblRace->text()));
+      QVERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0))));
+    };
+    QVERIFY(s.openMeetingTips());
+    verifyChosen(0);
+    QPointer<MeetingTipsWindow> first = s.tips;
+    s.tips->close();
+    QTRY_VERIFY(first.isNull());
+
+    QVERIFY(s.doubleClickRace(3));
+    QVERIFY(s.openMeetingTips());
+    verifyChosen(3);
+
+    const int last = s.window.lstRaceName->topLevelItemCount() - 1;
+    QTableView* table = s.tips->tblRaces;
+    s.tips->resize(s.tips->width(), 200);
+    QCoreApplication::processEvents();
+    table->scrollToTop();
+    QVERIFY(!table->viewport()->rect().contains(table->visualRect(table->model()->index(last, 0))));
+    QVERIFY(s.doubleClickRace(last));
+    QTest::mouseClick(s.window.cmdMeetingTips, Qt::LeftButton);
+    QCOMPARE(s.window.findChild<MeetingTipsWindow*>(), s.tips);
+    verifyChosen(last);
+  }
+
   // While the meeting loads, the main window views a race as before, and
   // closing the meeting tips window mid-load ends its transfers.
   void mainWindowStaysUsable() {
