@@ -2,8 +2,11 @@
 // fresh race store, listed as runner rows, and rated by the tip engine.
 #pragma once
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "readers/race_store.hpp"
 #include "readers/text.hpp"
 #include "tips/runner_rows.hpp"
 #include "tips/tip_engine.hpp"
@@ -20,6 +23,24 @@ struct RaceReport {
 // so reports can be made on several threads at once; a scan that stops
 // part-way leaves what it stored, and that is what is reported.
 RaceReport raceReport(Text pageText);
+
+// Reads race pages one after another, as raceReport does, on one store and
+// one text buffer kept between pages (cleared before each), so that a long
+// run of saved pages costs no fresh store or page-sized buffer per page.
+class RacePageReader {
+ public:
+  RacePageReader();
+  ~RacePageReader();
+  RacePageReader(const RacePageReader&) = delete;
+  RacePageReader& operator=(const RacePageReader&) = delete;
+
+  // A page saved as code-page bytes (Windows-1252), as the window saves it.
+  RaceReport read(std::string_view pageBytes);
+
+ private:
+  std::unique_ptr<RaceRecordStore> store_;
+  Text text_;
+};
 
 // Why the page gives no tips, in plain words ("not a race form page",
 // "fewer than three runners", ...); empty when it gives three.
