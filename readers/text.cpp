@@ -50,9 +50,14 @@ bool codePageByte(char16_t c, unsigned char& out) {
 }
 
 Text fromAnsi(std::string_view bytes) {
-  Text out(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromByte(static_cast<unsigned char>(bytes[i]));
+  Text out;
+  fromAnsi(bytes, out);
   return out;
+}
+
+void fromAnsi(std::string_view bytes, Text& out) {
+  out.resize(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromByte(static_cast<unsigned char>(bytes[i]));
 }
 
 Text fromUtf8(std::string_view utf8) {

@@ -15,6 +15,8 @@ using TextView = std::u16string_view;
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the code points of the
 // same value, so a file reads and writes back unchanged.
 Text fromAnsi(std::string_view bytes);
+// The same into `out`, whose storage is kept for reuse.
+void fromAnsi(std::string_view bytes, Text& out);
 
 // The code page's own byte for `c`; false for a character it does not hold.
 bool codePageByte(char16_t c, unsigned char& out);

@@ -42,8 +42,8 @@ struct HtmlDocument::State {
 
 namespace {
 
-// The empty document's page, parsed here: its input is no outside page.
-ParsedPage emptyPage() { return parseHtmlPage({}); }
+// The empty document's page: what the parser makes of no bytes at all.
+ParsedPage emptyPage() { return {{}, u"<HTML><HEAD></HEAD><BODY></BODY></HTML>"}; }
 
 // Starts a warm worker, when none waits, before the fetch, so the parse
 // that follows need not wait for one; a worker that cannot start fails the

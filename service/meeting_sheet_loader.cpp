@@ -36,18 +36,6 @@ std::string_view withoutAddress(std::string_view failure, const std::string& add
   return failure;
 }
 
-// Pages load `jobs` at a time, so the page worker pool is to keep at least
-// as many workers between pages: a worker given back is then kept for the
-// next page instead of being ended, and started anew for it.
-void keepWorkersWarm(std::size_t jobs) {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  WorkerSettings settings = PageWorkers::shared().settings();
-  if (settings.warmWorkers >= jobs) return;
-  settings.warmWorkers = jobs;
-  PageWorkers::shared().configure(settings);
-}
-
 }  // namespace
 
 std::string loadFailureReason(const std::string& failure, const std::string& address, const TransferLimits& limits,
@@ -86,7 +74,6 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   // At least one worker, so that `finished` always comes from a worker.
   const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
   running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
-  keepWorkersWarm(running_);
   try {
     for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
   } catch (...) {

@@ -1,17 +1,21 @@
-// The worker pool: starts workers with posix_spawn on a socket pair, lends
-// one to each page, keeps the warm ones between pages, and ends (SIGKILL,
-// then reaps) every worker that failed, broke a limit or was cancelled.
+// The program's side of the page workers: starts the worker server with
+// posix_spawn on a socket pair (again when it has ended), asks it for a
+// worker per page, and kills by its process descriptor every worker whose
+// page failed, broke a limit or was cancelled.
 #include "service/page_worker.hpp"
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "service/page_worker_protocol.hpp"
 
@@ -25,6 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kWorkerName = "placewise-page-worker";
+
+// A worker that ended without a whole answer.
+constexpr std::uint8_t kNoAnswer = 255;
+
+// Longest wait for a worker to say it has started.
+constexpr timeval kStartTimeLimit{5, 0};
 
 bool isExecutable(const fs::path& path) {
   std::error_code error;
@@ -48,6 +58,10 @@ const fs::path& defaultWorkerProgram() {
   return program;
 }
 
+// Kills the process a descriptor names (the C library declares no wrapper
+// usable from C++ here).
+void kill(int process) { ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0); }
+
 }  // namespace
 
 fs::path findWorkerProgram(const fs::path& executable) {
@@ -64,7 +78,7 @@ fs::path findWorkerProgram(const fs::path& executable) {
 void WorkerJob::cancel() {
   std::lock_guard lock(mutex_);
   cancelled_ = true;
-  if (worker_ > 0) ::kill(worker_, SIGKILL);
+  if (worker_ >= 0) kill(worker_);
 }
 
 bool WorkerJob::cancelled() const {
@@ -72,7 +86,7 @@ bool WorkerJob::cancelled() const {
   return cancelled_;
 }
 
-bool WorkerJob::attach(pid_t worker) {
+bool WorkerJob::attach(int worker) {
   std::lock_guard lock(mutex_);
   if (cancelled_) return false;
   worker_ = worker;
@@ -81,29 +95,26 @@ bool WorkerJob::attach(pid_t worker) {
 
 bool WorkerJob::detach() {
   std::lock_guard lock(mutex_);
-  worker_ = 0;
+  worker_ = -1;
   return cancelled_;
 }
 
-// A running worker: its process and the program's end of its socket. Ended
-// at once when dropped.
-struct PageWorkers::Worker {
+// The running worker server: its process and the program's end of its
+// socket (a sequence of whole messages). Ended at once when dropped.
+struct PageWorkers::Server {
   pid_t pid = 0;
   int socket = -1;
 
-  Worker(const WorkerSettings& settings, const fs::path& program) {
+  explicit Server(const fs::path& program) {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
       throw std::runtime_error(std::string("cannot start the page reader: ") + std::strerror(errno));
     socket = ends[0];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    std::string path = program.string(), cpuOption = "--processor-seconds",
-                cpu = std::to_string(settings.processorTime.count()), spaceOption = "--address-space",
-                space = std::to_string(settings.addressSpaceBytes);
-    char* argv[] = {path.data(), cpuOption.data(), cpu.data(), spaceOption.data(), space.data(), nullptr};
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
     const int failed = program.empty() ? ENOENT : ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);
@@ -115,15 +126,15 @@ struct PageWorkers::Worker {
     }
   }
 
-  ~Worker() {
+  ~Server() {
     ::close(socket);
     if (pid > 0) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
   }
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
   // False once the process has ended, which it is then reaped for.
   bool alive() {
@@ -132,20 +143,24 @@ struct PageWorkers::Worker {
     pid = 0;
     return false;
   }
+};
 
-  // Ends the process and says why the page was lost with it.
-  std::string end(const WorkerSettings& settings, bool cancelled) {
-    ::close(socket);
-    socket = -1;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = 0;
-    if (cancelled) return "loading cancelled";
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-      return "the page took more than " + std::to_string(settings.processorTime.count()) +
-             " s of processor time to read";
-    return "the page reader ended while reading the page (it may need more memory than a page may use)";
+// One page's worker: the program's end of its socket and its process
+// descriptor. Killed when dropped, should it still run.
+struct PageWorkers::Worker {
+  int socket = -1;
+  int process = -1;
+
+  Worker() = default;
+  Worker(Worker&& other) noexcept
+      : socket(std::exchange(other.socket, -1)), process(std::exchange(other.process, -1)) {}
+  Worker& operator=(Worker&&) = delete;
+  ~Worker() {
+    if (process >= 0) {
+      kill(process);
+      ::close(process);
+    }
+    if (socket >= 0) ::close(socket);
   }
 
   bool send(std::string_view bytes, std::string_view contentType) const {
@@ -156,29 +171,35 @@ struct PageWorkers::Worker {
     return protocol::sendAll(socket, message.data(), message.size());
   }
 
-  // The reply: a parsed page, or the worker's reason for refusing it.
-  bool receive(ParsedPage& page, std::optional<std::string>& refusal) const {
+  // The reply: a parsed page, or why there is none.
+  std::uint8_t receive(ParsedPage& page, std::string& refusal) const {
     std::uint8_t status = 0;
-    if (!protocol::receiveAll(socket, &status, 1)) return false;
-    if (status == protocol::kRefused) return protocol::receivePiece(socket, refusal.emplace(), 4096);
-    return status == protocol::kParsed && protocol::receivePiece(socket, page.title, protocol::kMaxReplyUnits) &&
-           protocol::receivePiece(socket, page.outerHtml, protocol::kMaxReplyUnits);
+    if (!protocol::receiveAll(socket, &status, 1)) return kNoAnswer;
+    if (status == protocol::kRefused && protocol::receivePiece(socket, refusal, 4096)) return status;
+    if (status == protocol::kOutOfTime) return status;
+    if (status == protocol::kParsed && protocol::receivePiece(socket, page.title, protocol::kMaxReplyUnits) &&
+        protocol::receivePiece(socket, page.outerHtml, protocol::kMaxReplyUnits))
+      return status;
+    return kNoAnswer;
   }
 };
 
 PageWorkers& PageWorkers::shared() {
   // Never destroyed: loads abandoned on other threads may still use it
-  // while the program ends. Workers end with the program's end of the
-  // socket.
+  // while the program ends. The server ends with the program's end of its
+  // socket, and its workers with it.
   static PageWorkers* pool = new PageWorkers;
   return *pool;
 }
 
+PageWorkers::PageWorkers() = default;
+PageWorkers::~PageWorkers() = default;
+
 void PageWorkers::configure(const WorkerSettings& settings) {
-  std::vector<std::unique_ptr<Worker>> ended;
+  std::unique_ptr<Server> ended;
   std::lock_guard lock(mutex_);
+  if (settings.program != settings_.program) ended.swap(server_);
   settings_ = settings;
-  ended.swap(idle_);
 }
 
 WorkerSettings PageWorkers::settings() const {
@@ -187,86 +208,79 @@ WorkerSettings PageWorkers::settings() const {
 }
 
 void PageWorkers::warmUp() {
-  const WorkerSettings now = settings();
-  while (true) {
-    {
-      std::lock_guard lock(mutex_);
-      // Lent workers count: each comes back to the pool when its page ends.
-      if (idle_.size() + lent_ >= settings_.warmWorkers) return;
-    }
-    keep(std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program));
-  }
+  std::lock_guard lock(mutex_);
+  if (!server_ || !server_->alive()) startServer();
 }
 
-std::unique_ptr<PageWorkers::Worker> PageWorkers::takeWorker() {
-  WorkerSettings now;
-  {
-    std::lock_guard lock(mutex_);
-    ++lent_;
-    // A worker that ended while it waited (killed from outside, or by a
-    // cancel racing with its last answer) is passed over.
-    while (!idle_.empty()) {
-      std::unique_ptr<Worker> worker = std::move(idle_.back());
-      idle_.pop_back();
-      if (worker->alive()) return worker;
-    }
-    now = settings_;
+// Under the lock.
+void PageWorkers::startServer() {
+  server_.reset();
+  server_ = std::make_unique<Server>(settings_.program.empty() ? defaultWorkerProgram() : settings_.program);
+}
+
+// Hands the worker's end of its socket to the server, started or started
+// again as needed; false when even a fresh server would not take it.
+bool PageWorkers::askServer(int workerEnd) {
+  std::lock_guard lock(mutex_);
+  const protocol::PageLimits limits{static_cast<std::uint64_t>(settings_.processorTime.count()),
+                                    settings_.addressSpaceBytes};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!server_ || !server_->alive()) startServer();
+    if (protocol::sendWithDescriptor(server_->socket, &limits, sizeof limits, workerEnd)) return true;
+    server_.reset();
   }
+  return false;
+}
+
+PageWorkers::Worker PageWorkers::startWorker() {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    throw std::runtime_error(std::string("cannot start the page reader: ") + std::strerror(errno));
+  Worker worker;
+  worker.socket = ends[0];
+  bool asked = false;
   try {
-    return std::make_unique<Worker>(now, now.program.empty() ? defaultWorkerProgram() : now.program);
+    asked = askServer(ends[1]);
   } catch (...) {
-    giveBack(nullptr);
+    ::close(ends[1]);
     throw;
   }
+  ::close(ends[1]);
+  ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &kStartTimeLimit, sizeof kStartTimeLimit);
+  std::uint8_t status = 0;
+  worker.process = asked ? protocol::receiveWithDescriptor(worker.socket, &status, 1) : -1;
+  const timeval noLimit{0, 0};
+  ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
+  if (worker.process < 0 || status != protocol::kStarted) throw std::runtime_error("the page reader did not start");
+  return worker;
 }
 
-// A worker beyond the warm ones ends once the lock is let go.
-void PageWorkers::keep(std::unique_ptr<Worker> worker) {
-  std::lock_guard lock(mutex_);
-  if (idle_.size() + lent_ < settings_.warmWorkers) idle_.push_back(std::move(worker));
+namespace {
+
+std::string lossReason(std::uint8_t status, const WorkerSettings& settings, bool cancelled) {
+  if (cancelled) return "loading cancelled";
+  if (status == protocol::kOutOfTime)
+    return "the page took more than " + std::to_string(settings.processorTime.count()) +
+           " s of processor time to read";
+  return "the page reader ended while reading the page (it may need more memory than a page may use)";
 }
 
-// Null for a worker that had to end.
-void PageWorkers::giveBack(std::unique_ptr<Worker> worker) {
-  {
-    std::lock_guard lock(mutex_);
-    --lent_;
-  }
-  if (worker) keep(std::move(worker));
-}
-
-// A worker that had to end is replaced ahead of the next page; a failure
-// to start one shows at that page.
-void PageWorkers::replaceLostWorker() {
-  try {
-    warmUp();
-  } catch (const std::exception&) {
-  }
-}
+}  // namespace
 
 ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentType, WorkerJob& job) {
   if (job.cancelled()) throw std::runtime_error("loading cancelled");
   if (bytes.size() > protocol::kMaxRequestBytes) throw std::runtime_error("the page is too large to be read");
-  std::unique_ptr<Worker> worker = takeWorker();
-  if (!job.attach(worker->pid)) {
-    giveBack(std::move(worker));  // unused: it can serve the next page
-    throw std::runtime_error("loading cancelled");
-  }
+  const WorkerSettings now = settings();
+  Worker worker = startWorker();
+  if (!job.attach(worker.process)) throw std::runtime_error("loading cancelled");
   ParsedPage page;
-  std::optional<std::string> refusal;
-  const bool answered = worker->send(bytes, contentType) && worker->receive(page, refusal);
-  // A worker the cancel may have killed is never given back for another page.
+  std::string refusal;
+  const std::uint8_t status =
+      worker.send(bytes, contentType) ? worker.receive(page, refusal) : kNoAnswer;
   const bool cancelled = job.detach();
-  if (!answered || cancelled) {
-    const std::string why = worker->end(settings(), job.cancelled());
-    worker.reset();
-    giveBack(nullptr);
-    replaceLostWorker();
-    throw std::runtime_error(why);
-  }
-  giveBack(std::move(worker));
-  if (refusal) throw std::runtime_error(*refusal);
-  return page;
+  if (status == protocol::kParsed && !cancelled) return page;
+  if (status == protocol::kRefused && !cancelled) throw std::runtime_error(refusal);
+  throw std::runtime_error(lossReason(status, now, cancelled));
 }
 
 }  // namespace placewise

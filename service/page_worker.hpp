@@ -1,8 +1,12 @@
 // Pages are parsed in worker processes, never in the program itself: a page
 // built to keep the tree builder busy for hours or to eat all memory costs
 // one worker, which runs under processor-time and address-space limits and
-// is killed the moment its load is cancelled or abandoned. The page bytes
-// go in over a socket; the title and the serialised document come back.
+// is killed the moment its load is cancelled or abandoned. One worker server
+// is started with the first page and forks a worker for each page, so no
+// page waits for a program to start and load its libraries; a server that
+// has ended is started again. The page bytes go in over a socket; the title
+// and the serialised document come back. Workers and their server end when
+// the program does, however it ends.
 #pragma once
 
 #include <sys/types.h>
@@ -14,7 +18,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "service/html_serializer.hpp"
 
@@ -23,10 +26,8 @@ namespace placewise {
 struct WorkerSettings {
   // Empty: found beside the installed program or in the build tree.
   std::filesystem::path program;
-  std::chrono::seconds processorTime{10};                // per page
-  std::size_t addressSpaceBytes = 1024u * 1024u * 1024u;  // per worker
-  // Workers kept started and waiting between pages; 0 starts one per page.
-  std::size_t warmWorkers = 1;
+  std::chrono::seconds processorTime{10};                 // per page
+  std::size_t addressSpaceBytes = 1024u * 1024u * 1024u;  // per page's worker
 };
 
 // The worker program for a program running from `executable`: the one
@@ -42,16 +43,15 @@ class WorkerJob {
   void cancel();
   bool cancelled() const;
 
-  // For the pool: the worker now running the job; false (and the worker is
-  // to be dropped) when the job was cancelled first.
-  bool attach(pid_t worker);
-  // The job no longer runs on its worker; true when it was cancelled while
-  // it did, which may have killed the worker after its answer came.
+  // For the pool: the worker now running the job, by its process
+  // descriptor; false when the job was cancelled first.
+  bool attach(int worker);
+  // The job no longer runs on its worker; true when it was cancelled.
   bool detach();
 
  private:
   mutable std::mutex mutex_;
-  pid_t worker_ = 0;
+  int worker_ = -1;
   bool cancelled_ = false;
 };
 
@@ -60,11 +60,12 @@ class PageWorkers {
   // The program's one pool; it lives until the program ends.
   static PageWorkers& shared();
 
-  // Applies to workers started from now on; idle ones are ended.
+  // Applies to pages read from now on; a server of another program ends.
   void configure(const WorkerSettings& settings);
   WorkerSettings settings() const;
 
-  // Starts the warm workers ahead, so a first page need not wait for one.
+  // Starts the worker server ahead, so a first page need not wait for it;
+  // throws std::runtime_error when it cannot be started.
   void warmUp();
 
   // Decodes `bytes` (served with `contentType`) and parses them in a worker;
@@ -72,19 +73,19 @@ class PageWorkers {
   // refused, breaks a limit, or the job is cancelled.
   ParsedPage parse(std::string_view bytes, std::string_view contentType, WorkerJob& job);
 
+  struct Server;
   struct Worker;
 
  private:
-  PageWorkers() = default;
-  std::unique_ptr<Worker> takeWorker();
-  void giveBack(std::unique_ptr<Worker> worker);
-  void keep(std::unique_ptr<Worker> worker);
-  void replaceLostWorker();
+  PageWorkers();
+  ~PageWorkers();
+  Worker startWorker();
+  bool askServer(int workerEnd);
+  void startServer();
 
   mutable std::mutex mutex_;
   WorkerSettings settings_;
-  std::vector<std::unique_ptr<Worker>> idle_;
-  std::size_t lent_ = 0;  // workers running a page now
+  std::unique_ptr<Server> server_;
 };
 
 }  // namespace placewise

@@ -1,13 +1,16 @@
-// placewise-page-worker: reads pages from the socket on standard input and
-// answers each with its title and serialised document, until the program
-// closes the socket. Started by the program only; it limits itself before
-// reading anything: no core files, an address-space limit for the whole
-// process and a processor-time limit for each page (the system ends the
-// process when a page passes it).
-#include <malloc.h>
+// placewise-page-worker: the page worker server. Started once by the program
+// with its socket on standard input, it forks one worker per page asked for
+// there, so every page's worker starts with the encodings and the HTML
+// parser already loaded. A worker reads one page under the limits sent with
+// the request (an address-space limit, a processor-time limit, no core
+// files), answers it and ends. The server ends when the program closes its
+// socket or ends itself; its workers end with it.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -21,24 +24,7 @@ namespace {
 using namespace placewise;
 namespace protocol = placewise::worker_protocol;
 
-constexpr int kIn = 0;
-constexpr int kOut = 1;
-
-struct Limits {
-  rlim_t processorSeconds = 10;
-  rlim_t addressSpaceBytes = 1024u * 1024u * 1024u;
-};
-
-Limits limitsFrom(int argc, char** argv) {
-  Limits limits;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    const rlim_t value = std::strtoull(argv[i + 1], nullptr, 10);
-    if (option == "--processor-seconds" && value > 0) limits.processorSeconds = value;
-    else if (option == "--address-space" && value > 0) limits.addressSpaceBytes = value;
-  }
-  return limits;
-}
+constexpr int kServerSocket = 0;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kUnderAddressSanitizer = true;
@@ -52,26 +38,28 @@ constexpr bool kUnderAddressSanitizer = false;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-void limitProcess(const Limits& limits) {
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
-  // The address sanitizer reserves terabytes of address space up front.
-  if (kUnderAddressSanitizer) return;
-  const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
-  setrlimit(RLIMIT_AS, &space);
+// The page's socket, for the processor-time handler's last word.
+int pageSocket = -1;
+
+// The soft processor-time limit was reached: say so and end; the hard limit
+// one second later kills a worker that cannot.
+void onProcessorTimeOut(int) {
+  const char status = static_cast<char>(protocol::kOutOfTime);
+  (void)::send(pageSocket, &status, 1, MSG_NOSIGNAL);
+  ::_exit(1);
 }
 
-// The processor-time limit counts from the process start, so each page
-// gets its allowance on top of what the worker has used so far.
-void allowProcessorTime(rlim_t seconds) {
-  rusage used{};
-  getrusage(RUSAGE_SELF, &used);
-  rlimit limit{};
-  getrlimit(RLIMIT_CPU, &limit);
-  const rlim_t usedSeconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? usedSeconds + seconds
-                                                   : std::min(limit.rlim_max, usedSeconds + seconds);
-  setrlimit(RLIMIT_CPU, &limit);
+void limitWorker(const protocol::PageLimits& limits) {
+  // The address sanitizer reserves terabytes of address space up front.
+  if (!kUnderAddressSanitizer) {
+    const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+    setrlimit(RLIMIT_AS, &space);
+  }
+  struct sigaction action {};
+  action.sa_handler = onProcessorTimeOut;
+  sigaction(SIGXCPU, &action, nullptr);
+  const rlimit processor{limits.processorSeconds, limits.processorSeconds + 1};
+  setrlimit(RLIMIT_CPU, &processor);
 }
 
 bool reply(const ParsedPage& page) {
@@ -79,36 +67,78 @@ bool reply(const ParsedPage& page) {
   message.reserve(1 + 16 + 2 * (page.title.size() + page.outerHtml.size()));
   protocol::appendPiece<char16_t>(message, page.title);
   protocol::appendPiece<char16_t>(message, page.outerHtml);
-  return protocol::sendAll(kOut, message.data(), message.size());
+  return protocol::sendAll(pageSocket, message.data(), message.size());
 }
 
 bool refuse(std::string_view why) {
   std::string message(1, static_cast<char>(protocol::kRefused));
   protocol::appendPiece<char>(message, why);
-  return protocol::sendAll(kOut, message.data(), message.size());
+  return protocol::sendAll(pageSocket, message.data(), message.size());
 }
 
-bool serveOnePage(const Limits& limits) {
+// Tells the program which process reads its page, by a descriptor that can
+// never name another process once this one has ended.
+bool announce() {
+  const int self = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
+  if (self < 0) return refuse("the page reader cannot name its process");
+  const char status = static_cast<char>(protocol::kStarted);
+  const bool sent = protocol::sendWithDescriptor(pageSocket, &status, 1, self);
+  ::close(self);
+  return sent;
+}
+
+void serveOnePage() {
   std::string contentType, bytes;
-  if (!protocol::receivePiece(kIn, contentType, 4096) || !protocol::receivePiece(kIn, bytes, protocol::kMaxRequestBytes))
-    return false;
-  allowProcessorTime(limits.processorSeconds);
+  if (!announce() || !protocol::receivePiece(pageSocket, contentType, 4096) ||
+      !protocol::receivePiece(pageSocket, bytes, protocol::kMaxRequestBytes))
+    return;
   try {
     const ParsedPage page = parseHtmlPage(toUtf8(decodePageBytes(bytes, contentType)));
     bytes = {};
-    return reply(page);
+    reply(page);
   } catch (const std::bad_alloc&) {
-    return refuse("the page needs more memory than a page may use");
+    refuse("the page needs more memory than a page may use");
   } catch (const std::exception& error) {
-    return refuse(error.what());
+    refuse(error.what());
+  }
+}
+
+// In the forked worker: it ends with the server, whichever way that ends.
+[[noreturn]] void runWorker(pid_t server, int page, const protocol::PageLimits& limits) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != server) ::_exit(1);
+  ::close(kServerSocket);
+  pageSocket = page;
+  signal(SIGCHLD, SIG_DFL);
+  limitWorker(limits);
+  serveOnePage();
+  ::_exit(0);
+}
+
+// One small page read through ICU and the parser, so that what they load
+// and set up on first use is in place before any worker is forked.
+void warmUp() {
+  try {
+    (void)parseHtmlPage(toUtf8(decodePageBytes("<title>\x82</title>", "text/html; charset=shift_jis")));
+  } catch (const std::exception&) {
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const Limits limits = limitsFrom(argc, argv);
-  limitProcess(limits);
-  while (serveOnePage(limits)) malloc_trim(0);
-  return 0;
+int main() {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  // Workers are reaped by the system as they end; the program learns how a
+  // page ended from its worker's socket.
+  signal(SIGCHLD, SIG_IGN);
+  warmUp();
+  const pid_t server = ::getpid();
+  for (;;) {
+    protocol::PageLimits limits;
+    const int page = protocol::receiveWithDescriptor(kServerSocket, &limits, sizeof limits);
+    if (page < 0) return 0;  // the program has gone, or broke the protocol
+    if (::fork() == 0) runWorker(server, page, limits);
+    ::close(page);
+  }
 }

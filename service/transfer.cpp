@@ -1,10 +1,12 @@
-// libcurl behind InternetTransfer: protocols, time and size limits, cancel.
+// libcurl behind InternetTransfer: protocols, time and size limits, cancel,
+// and connections kept open between transfers to the same host.
 #include "service/transfer.hpp"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "service/addresses.hpp"
 
@@ -15,6 +17,57 @@ void initCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Transfer handles kept between transfers, each with the connections it
+// left open: a sheet's pages, fetched one after another or several at once,
+// go over connections earlier pages to the same host opened instead of each
+// opening its own. A handle serves one transfer at a time, so no connection
+// is ever used by two threads. Never destroyed: transfers abandoned on
+// other threads may still give their handles back while the program ends.
+class HandlePool {
+ public:
+  using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+  static HandlePool& shared() {
+    static HandlePool* pool = new HandlePool;
+    return *pool;
+  }
+
+  // A kept handle with its options back to their defaults, or a new one.
+  Handle take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        Handle handle = std::move(idle_.back());
+        idle_.pop_back();
+        curl_easy_reset(handle.get());
+        return handle;
+      }
+    }
+    return Handle(curl_easy_init(), curl_easy_cleanup);
+  }
+
+  void giveBack(Handle handle) {
+    std::lock_guard lock(mutex_);
+    if (handle && idle_.size() < kKept) idle_.push_back(std::move(handle));
+  }
+
+  // A handle taken for one transfer and given back when it ends, however
+  // it ends.
+  struct Lent {
+    Handle handle = HandlePool::shared().take();
+    Lent() = default;
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    ~Lent() { HandlePool::shared().giveBack(std::move(handle)); }
+  };
+
+ private:
+  // As many as the most pages loaded at once.
+  static constexpr std::size_t kKept = 8;
+  std::mutex mutex_;
+  std::vector<Handle> idle_;
+};
 
 struct Sink {
   std::string body;
@@ -84,10 +137,10 @@ FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomi
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
   if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + addressForDisplay(url));
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
+  const HandlePool::Lent curl;
+  if (!curl.handle) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
-  CURL* h = curl.get();
+  CURL* h = curl.handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

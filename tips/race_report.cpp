@@ -9,6 +9,43 @@
 
 namespace placewise {
 
+namespace {
+
+RaceReport reportOf(Text& pageText, RaceRecordStore& store) {
+  try {
+    scanRacePage(pageText, store);
+  } catch (const ScanFailure&) {
+    // The runners stored before the failure are still listed.
+  }
+  RaceReport report;
+  const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
+  for (int r = 1; r <= lastRunner; ++r) report.runners.push_back(runnerRow(store.runners[r]));
+  report.tips = computeTips(report.runners, report.breakdown);
+  return report;
+}
+
+// Back to a fresh store's state, keeping the texts' storage. A scan writes
+// runner slots 0 to runnerIndex only, so the slots after those are still
+// empty.
+void clearStore(RaceRecordStore& store) {
+  RaceHeader& h = store.raceHeader;
+  for (Text* cell : {&h.cell1, &h.cell2, &h.cell4, &h.cell5, &h.cell6, &h.cell7, &h.cell8, &h.cell9, &h.cell10,
+                     &h.cell11})
+    cell->clear();
+  h.cell3 = 0;
+  const int lastWritten = std::clamp(store.runnerIndex, 0, kLastRunnerSlot);
+  for (int r = 0; r <= lastWritten; ++r) {
+    RunnerRecord& x = store.runners[r];
+    for (Text* cell : {&x.runnerNo, &x.form, &x.horseNameBarrier, &x.jockey, &x.weight, &x.api, &x.win, &x.place,
+                       &x.stakes})
+      cell->clear();
+  }
+  store.runnerIndex = 0;
+  store.linkText.clear();
+}
+
+}  // namespace
+
 RaceReport raceReport(Text pageText) {
   RaceHeader header;
   return raceReport(std::move(pageText), header);
@@ -16,17 +53,18 @@ RaceReport raceReport(Text pageText) {
 
 RaceReport raceReport(Text pageText, RaceHeader& header) {
   auto store = std::make_unique<RaceRecordStore>();
-  try {
-    scanRacePage(pageText, *store);
-  } catch (const ScanFailure&) {
-    // The runners stored before the failure are still listed.
-  }
-  RaceReport report;
-  const int lastRunner = std::min(store->runnerIndex - 1, kLastRunnerSlot);
-  for (int r = 1; r <= lastRunner; ++r) report.runners.push_back(runnerRow(store->runners[r]));
-  report.tips = computeTips(report.runners, report.breakdown);
+  RaceReport report = reportOf(pageText, *store);
   header = store->raceHeader;
   return report;
+}
+
+RacePageReader::RacePageReader() : store_(std::make_unique<RaceRecordStore>()) {}
+RacePageReader::~RacePageReader() = default;
+
+RaceReport RacePageReader::read(std::string_view pageBytes) {
+  clearStore(*store_);
+  fromAnsi(pageBytes, text_);
+  return reportOf(text_, *store_);
 }
 
 std::string noTipsReason(const RaceReport& report) {

@@ -2,8 +2,11 @@
 // fresh race store, listed as runner rows, and rated by the tip engine.
 #pragma once
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "readers/race_store.hpp"
 #include "readers/text.hpp"
 #include "tips/runner_rows.hpp"
 #include "tips/tip_engine.hpp"
@@ -23,6 +26,27 @@ RaceReport raceReport(Text pageText);
 
 // The same, with the cells of the page's race header table in `header`.
 RaceReport raceReport(Text pageText, RaceHeader& header);
+
+// Reads race pages one after another, as raceReport does, on one store and
+// one text buffer kept between pages (cleared before each), so that a long
+// run of saved pages costs no fresh store or page-sized buffer per page.
+class RacePageReader {
+ public:
+  RacePageReader();
+  ~RacePageReader();
+  RacePageReader(const RacePageReader&) = delete;
+  RacePageReader& operator=(const RacePageReader&) = delete;
+
+  // A page saved as code-page bytes (Windows-1252), as the window saves it.
+  RaceReport read(std::string_view pageBytes);
+  // The last page read, as text, and the cells of its race header table.
+  const Text& text() const { return text_; }
+  const RaceHeader& header() const { return store_->raceHeader; }
+
+ private:
+  std::unique_ptr<RaceRecordStore> store_;
+  Text text_;
+};
 
 // Why the page gives no tips, in plain words ("not a race form page",
 // "fewer than three runners", ...); empty when it gives three.

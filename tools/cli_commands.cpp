@@ -2,9 +2,14 @@
 // addresses (through the network module, loaded only then).
 #include "tools/cli_commands.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "service/addresses.hpp"
 #include "service/transfer.hpp"
@@ -50,6 +55,62 @@ PageText selectionPageText(const std::string& source) {
   } catch (const std::runtime_error& e) {
     return {{}, e.what()};
   }
+}
+
+// The race pages of one call read one after another: saved pages through
+// one reader that keeps its buffers between them, the others (addresses,
+// browser pages) each through the document. A page that cannot be read is
+// said on standard error.
+class RaceReports {
+ public:
+  explicit RaceReports(bool document) : document_(document) {}
+
+  std::optional<RaceReport> read(const std::string& source) {
+    try {
+      if (!document_ && !isWebAddress(source)) {
+        readPageFile(source, pageSizeLimit(), bytes_);
+        usedReader_ = true;
+        return reader_.read(bytes_);
+      }
+    } catch (const std::runtime_error& e) {
+      sayFailure(e.what());
+      return std::nullopt;
+    }
+    PageText page = racePageText(source, document_);
+    if (!page.error.empty()) {
+      sayFailure(page.error);
+      return std::nullopt;
+    }
+    usedReader_ = false;
+    fetched_ = std::move(page.text);
+    return raceReport(fetched_, fetchedHeader_);
+  }
+
+  // The last page read, as text, and the cells of its race header table.
+  const Text& text() const { return usedReader_ ? reader_.text() : fetched_; }
+  const RaceHeader& header() const { return usedReader_ ? reader_.header() : fetchedHeader_; }
+
+ private:
+  bool document_;
+  bool usedReader_ = false;
+  std::string bytes_;
+  RacePageReader reader_;
+  Text fetched_;
+  RaceHeader fetchedHeader_;
+};
+
+// A page's CSV rows as it is read, so nothing is held for the pages after
+// it; the header goes before the first page's rows only.
+void printRaceCsv(RaceReport report, const std::string& source, bool first) {
+  static const std::size_t headerSize = sheetCsv({}).size();
+  MeetingSheet page;
+  SheetRace& race = page.meetings.emplace_back().races.emplace_back();
+  race.address = source;
+  race.state = SheetRaceState::Done;
+  race.error = noTipsReason(report);
+  race.report = std::move(report);
+  const std::string rows = sheetCsv(page);
+  std::cout << (first ? std::string_view(rows) : std::string_view(rows).substr(headerSize));
 }
 
 int statusFor(std::size_t failed, std::size_t all) {
@@ -118,6 +179,14 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
   return failed;
 }
 
+// Output to a pipe or a file goes out in large blocks: the reader then wakes
+// once per block rather than for every page or two. A terminal keeps its
+// lines as they come.
+void bufferOutput() {
+  static char buffer[1 << 16];
+  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
 }  // namespace
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
@@ -132,31 +201,22 @@ std::string ServiceChoice::baseFor(const std::string& source) const {
 }
 
 int runRace(const RaceCommand& command, OutputForm form) {
+  bufferOutput();
+  RaceReports reports(command.document);
   std::size_t failed = 0;
   CliRecorder recorder(command.record);
-  MeetingSheet csv;
-  SheetMeeting& pages = csv.meetings.emplace_back();
   for (std::size_t i = 0; i < command.sources.size(); ++i) {
-    PageText page = racePageText(command.sources[i], command.document);
-    if (!page.error.empty()) {
-      sayFailure(page.error);
+    std::optional<RaceReport> report = reports.read(command.sources[i]);
+    if (!report) {
       ++failed;
       continue;
     }
-    RaceHeader header;
-    const RaceReport report = raceReport(page.text, header);
-    if (form == OutputForm::Json) std::cout << raceJson(report, command.breakdown);
-    if (form == OutputForm::Tables) printRaceTables(report, command, i);
-    if (form == OutputForm::Csv) {
-      SheetRace& race = pages.races.emplace_back();
-      race.address = command.sources[i];
-      race.state = SheetRaceState::Done;
-      race.error = noTipsReason(report);
-      race.report = report;
-    }
-    recorder.recordRacePage(command.sources[i], page.text, report, header);
+    recorder.recordRacePage(command.sources[i], reports.text(), *report, reports.header());
+    if (form == OutputForm::Json) std::cout << raceJson(*report, command.breakdown);
+    if (form == OutputForm::Tables) printRaceTables(*report, command, i);
+    if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], i == failed);
   }
-  if (form == OutputForm::Csv) std::cout << sheetCsv(csv);
+  if (form == OutputForm::Csv && failed == command.sources.size()) std::cout << sheetCsv({});
   return statusFor(failed, command.sources.size());
 }
 

@@ -39,6 +39,12 @@ std::string sizeText(std::size_t bytes) {
 }  // namespace
 
 std::string readPageFile(const std::string& path, std::size_t limit) {
+  std::string bytes;
+  readPageFile(path, limit, bytes);
+  return bytes;
+}
+
+void readPageFile(const std::string& path, std::size_t limit, std::string& bytes) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) refuse(path, std::strerror(errno));
   struct stat status {};
@@ -46,7 +52,9 @@ std::string readPageFile(const std::string& path, std::size_t limit) {
   if (S_ISDIR(status.st_mode)) refuse(path, "is a directory");
   if (!S_ISREG(status.st_mode)) refuse(path, "not a regular file");
   if (static_cast<unsigned long long>(status.st_size) > limit) refuse(path, "larger than " + sizeText(limit));
-  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  // One byte more than the file holds: reading on to its end then needs no
+  // larger buffer.
+  bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t have = 0;
   for (;;) {
     if (have == bytes.size()) {
@@ -61,7 +69,6 @@ std::string readPageFile(const std::string& path, std::size_t limit) {
   }
   if (have > limit) refuse(path, "larger than " + sizeText(limit));
   bytes.resize(have);
-  return bytes;
 }
 
 }  // namespace placewise

@@ -18,5 +18,7 @@ class SourceError : public std::runtime_error {
 // FIFO, a device such as /dev/zero, a directory) without waiting on it, and
 // a file of more than `limit` bytes, even one that grows while it is read.
 std::string readPageFile(const std::string& path, std::size_t limit);
+// The same into `bytes`, whose storage is kept for the next file.
+void readPageFile(const std::string& path, std::size_t limit, std::string& bytes);
 
 }  // namespace placewise

@@ -26,7 +26,7 @@ std::filesystem::path modulePath() {
 
 const CliNetwork* loadModule() {
   const std::filesystem::path module = modulePath();
-  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) throw std::runtime_error(std::string("cannot load the network module: ") + ::dlerror());
   const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "placewise_cli_network"));
   if (!entry) throw std::runtime_error("the network module " + module.string() + " has no entry point");

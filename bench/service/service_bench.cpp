@@ -2,10 +2,9 @@
 // the stand-in service on loopback (fetch, parse, serialise, save to
 // test.html) in the real window, the document alone without the window, and
 // downloadTRACK of the meeting selection page; then what the page worker
-// process costs per race page (bytes in hand, no fetch): parsed by the warm
-// worker, by a worker started for the page alone (process start and end
-// included), and, for comparison, in the program's own process. Medians
-// over many runs.
+// process costs per race page (bytes in hand, no fetch): parsed by a worker
+// the worker server forks for the page (fork, parse, end included), and,
+// for comparison, in the program's own process. Medians over many runs.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -90,11 +89,7 @@ int main(int argc, char** argv) {
     return ms;
   };
   const auto inWorker = [](const std::string& page) { (void)HtmlDocument::fromBytes(page)->outerHTML(); };
-  print("race page parsed by the warm worker", timeParses(inWorker));
-  WorkerSettings coldWorkers = PageWorkers::shared().settings();
-  coldWorkers.warmWorkers = 0;
-  PageWorkers::shared().configure(coldWorkers);
-  print("race page parsed by a worker of its own (start, parse, end)", timeParses(inWorker));
+  print("race page parsed by a worker forked for it", timeParses(inWorker));
   print("race page parsed in the program's own process (no worker)",
         timeParses([](const std::string& page) { (void)parseHtmlPage(toUtf8(decodePageBytes(page))); }));
   return 0;

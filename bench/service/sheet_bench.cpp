@@ -1,7 +1,7 @@
 // A whole meeting's sheet against the stand-in service on loopback: every
-// race page of a meeting of 8 to 10 races loaded one after another and four
-// at a time, from the request to the last race read; medians over many runs,
-// printed and not asserted.
+// race page of a meeting of 10 races loaded one after another and four at a
+// time, from the request to the last race read, the two taken in turn run
+// after run; medians over many runs, printed and not asserted.
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -18,39 +18,46 @@ namespace {
 
 constexpr int kRuns = 40;
 
-// The first meeting of 8 to 10 races, looking day by day from `from`.
+// The first meeting of 10 races, looking day by day from `from`.
 demo::Meeting bigMeeting(demo::Date from, demo::Date& day) {
   for (auto date = std::chrono::sys_days(from);; date += std::chrono::days(1)) {
     for (const demo::Meeting& meeting : demo::generateDay(date).meetings) {
-      if (meeting.races.size() < 8) continue;
+      if (meeting.races.size() < 10) continue;
       day = date;
       return meeting;
     }
   }
 }
 
-// Medians of one sheet loaded one race after another and four at a time.
+// One load of the whole sheet, `jobs` at a time; false when a race failed.
+bool loadOnce(const std::vector<RaceListing>& races, const std::string& base, std::size_t jobs, double& ms) {
+  std::size_t failed = 0;
+  ms = bench::elapsedMs([&] {
+    for (const SheetRace& race : loadSheetRaces(races, {base, {}, jobs})) failed += race.error.empty() ? 0 : 1;
+  });
+  if (failed > 0) std::fprintf(stderr, "%zu races failed\n", failed);
+  return failed == 0;
+}
+
+// Medians of one sheet loaded one race after another and four at a time,
+// the two in turn.
 bool measure(const std::vector<RaceListing>& races, const std::string& base, int runs, double (&medians)[2]) {
   const std::size_t jobs[2] = {1, 4};
-  for (int j = 0; j < 2; ++j) {
-    std::vector<double> ms;
-    for (int run = 0; run < runs; ++run) {
-      std::size_t failed = 0;
-      ms.push_back(bench::elapsedMs([&] {
-        for (const SheetRace& race : loadSheetRaces(races, {base, {}, jobs[j]}))
-          failed += race.error.empty() ? 0 : 1;
-      }));
-      if (failed > 0) {
-        std::fprintf(stderr, "%zu races failed\n", failed);
-        return false;
-      }
+  std::vector<double> ms[2];
+  for (int run = 0; run < runs; ++run) {
+    for (int j = 0; j < 2; ++j) {
+      double one = 0;
+      if (!loadOnce(races, base, jobs[j], one)) return false;
+      ms[j].push_back(one);
     }
-    const bench::Figures f = bench::figures(ms);
+  }
+  for (int j = 0; j < 2; ++j) {
+    const bench::Figures f = bench::figures(ms[j]);
     medians[j] = f.median;
     std::printf("  %zu at a time%s median %7.2f ms   p95 %7.2f ms   (%d runs)\n", jobs[j],
                 jobs[j] == 1 ? " (one after another):" : ":                   ", f.median, f.p95, runs);
   }
-  std::printf("  four at a time is %.1fx faster\n", medians[0] / medians[1]);
+  std::printf("  four at a time is %.2fx faster\n", medians[0] / medians[1]);
   return true;
 }
 
@@ -70,15 +77,15 @@ int main() {
   std::printf("meeting sheet of %zu races against the stand-in service on loopback (%u processors)\n", races.size(),
               std::thread::hardware_concurrency());
   if (!measure(races, server.baseUrl(), kRuns, medians)) return 1;
-  std::printf("  (target: at least 3x, under 60 ms; with no time on the wire the work is processor-bound,\n"
-              "   so four at a time cannot gain more than the processors there are)\n");
+  std::printf("  (target: at least 1.7x on two processors; with no time on the wire the work is\n"
+              "   processor-bound, so four at a time cannot gain more than the processors there are)\n");
   // A service across the internet answers after some tens of milliseconds;
   // the same meeting with every page answered 20 ms late.
   demo::FaultSettings late;
   late.fault = demo::Fault::Delay;
   late.delay = 20ms;
   server.setFault(late);
-  std::printf("the same meeting with every race page answered 20 ms late\n");
+  std::printf("the same meeting with every race page answered 20 ms late (target: at least 3x)\n");
   if (!measure(races, server.baseUrl(), kRuns / 4, medians)) return 1;
   return 0;
 }

@@ -1,7 +1,10 @@
 // Whole-process time of `placewise-cli race PAGE` on a typical saved race
 // page of 14 runners, beside an empty process (/bin/true) started the same
-// way: spawns each a bounded number of times and prints the median and the
-// fastest run (the fastest is what a quiet machine gives).
+// way; then the same page fetched by address from the stand-in service on
+// loopback beside it read from the file, the two taken in turn run after
+// run, and their ratio. Spawns each a bounded number of times and prints
+// the median and the fastest run (the fastest is what a quiet machine
+// gives). Usage: placewise_cli_bench [PLACEWISE_CLI]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/timing.hpp"
+#include "demo/server.hpp"
 
 extern char** environ;
 
@@ -53,26 +58,52 @@ bool runOnce(const std::vector<std::string>& args) {
   return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool measure(const char* what, const std::vector<std::string>& args) {
+struct Side {
+  const char* what;
+  std::vector<std::string> args;
   std::vector<double> ms;
-  bool ok = true;
-  for (int run = 0; run < kRuns && ok; ++run) ms.push_back(placewise::bench::elapsedMs([&] { ok = runOnce(args); }));
-  if (!ok) {
-    std::fprintf(stderr, "%s failed\n", what);
-    return false;
+};
+
+// Runs the sides in turn, one run of each per round; prints each side's
+// median and fastest run and returns the medians.
+bool measure(std::vector<Side> sides, std::vector<double>& medians) {
+  for (int run = 0; run < kRuns; ++run) {
+    for (Side& side : sides) {
+      bool ok = true;
+      side.ms.push_back(placewise::bench::elapsedMs([&] { ok = runOnce(side.args); }));
+      if (!ok) {
+        std::fprintf(stderr, "%s failed\n", side.what);
+        return false;
+      }
+    }
   }
-  std::printf("%-48s median %6.2f ms   fastest %6.2f ms   (%d runs)\n", what, placewise::bench::figures(ms).median,
-              *std::min_element(ms.begin(), ms.end()), kRuns);
+  medians.clear();
+  for (const Side& side : sides) {
+    medians.push_back(placewise::bench::figures(side.ms).median);
+    std::printf("%-52s median %6.2f ms   fastest %6.2f ms   (%d runs)\n", side.what, medians.back(),
+                *std::min_element(side.ms.begin(), side.ms.end()), kRuns);
+  }
   return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string cli = argc > 1 ? argv[1] : PLACEWISE_CLI;
   const std::filesystem::path page = std::filesystem::temp_directory_path() / ("placewise_bench_race_" + std::to_string(getpid()) + ".html");
   std::ofstream(page, std::ios::binary) << typicalRacePage();
-  const bool ok = measure("empty process (/bin/true)", {"/bin/true"}) &&
-                  measure("placewise-cli race (14 runners, whole process)", {PLACEWISE_CLI, "race", page.string()});
+  placewise::demo::DemoServer server;
+  server.start();
+  server.setPage("/race.html", typicalRacePage());
+  std::printf("placewise-cli as a whole process (%u processors)\n", std::thread::hardware_concurrency());
+  std::vector<double> medians;
+  bool ok = measure({{"empty process (/bin/true)", {"/bin/true"}, {}},
+                     {"placewise-cli race (14 runners, whole process)", {cli, "race", page.string()}, {}}},
+                    medians);
+  ok = ok && measure({{"placewise-cli race URL (the page on loopback)", {cli, "race", server.baseUrl() + "/race.html"}, {}},
+                      {"placewise-cli race FILE (the same page saved)", {cli, "race", page.string()}, {}}},
+                     medians);
+  if (ok) std::printf("by address: %.2fx the same page from a file (target: at most 2x)\n", medians[0] / medians[1]);
   std::filesystem::remove(page);
   return ok ? 0 : 1;
 }

@@ -1,16 +1,22 @@
 // placewise-cli with web addresses against the stand-in service: a fetched
 // race page and a fetched selection page report what the same pages saved
-// to files report, and a failed fetch says what failed with exit status 1.
+// to files report, a failed fetch says what failed with exit status 1, and
+// a page reader ends with the program that asked for it.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "demo/generator.hpp"
@@ -64,6 +70,51 @@ class NotHttpServer {
   int port_ = 0;
   std::thread thread_;
 };
+
+// The page reader processes below `parent` (the worker server and its
+// workers; their name is cut to 15 characters), found through /proc.
+void addPageReaders(pid_t parent, std::set<pid_t>& found) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", error)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;) {
+      std::ifstream name("/proc/" + std::to_string(child) + "/comm");
+      std::string line;
+      std::getline(name, line);
+      if (line != "placewise-page-") continue;
+      found.insert(child);
+      addPageReaders(child, found);
+    }
+  }
+}
+
+// The fields of /proc/PID/stat after the process name, from the state on;
+// empty once the process is gone.
+std::vector<std::string> statFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return {};
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::vector<std::string> fields;
+  for (std::string field; rest >> field;) fields.push_back(field);
+  return fields;
+}
+
+// Whether the process has ended (gone, or a zombie nobody reaped yet).
+bool ended(pid_t pid) {
+  const std::vector<std::string> fields = statFields(pid);
+  return fields.empty() || fields[0] == "Z";
+}
+
+// Processor time used by the busiest process of `pids`, in clock ticks.
+long busiest(const std::set<pid_t>& pids) {
+  long most = 0;
+  for (const pid_t pid : pids) {
+    const std::vector<std::string> fields = statFields(pid);
+    if (fields.size() > 12) most = std::max(most, std::stol(fields[11]) + std::stol(fields[12]));
+  }
+  return most;
+}
 
 class CliFetch : public testing::CliServiceTest {
  protected:
@@ -142,6 +193,41 @@ TEST_F(CliFetch, PasswordsInAddressesAreHiddenInMessages) {
     EXPECT_EQ(outcome.status, 1) << command;
     EXPECT_NE(outcome.err.find("punter:***@"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("secret"), std::string::npos) << outcome.err;
+  }
+}
+
+// placewise-cli killed while a hostile page (nested 200,000 deep) is being
+// read: the worker reading it and its server end too, instead of burning a
+// processor until the processor-time limit.
+TEST_F(CliFetch, KillingTheProgramEndsItsPageReaders) {
+  std::string deep;
+  for (int i = 0; i < 200'000; ++i) deep += "<div/>";
+  server_.setPage("/deep.html", deep);
+  std::string url = server_.baseUrl() + "/deep.html";
+  char* argv[] = {const_cast<char*>(PLACEWISE_CLI), const_cast<char*>("race"), url.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t cli = 0;
+  ASSERT_EQ(posix_spawn(&cli, PLACEWISE_CLI, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::set<pid_t> readers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Killed once a worker has spent 0.2 s on the page.
+  while ((readers.size() < 2 || busiest(readers) < ::sysconf(_SC_CLK_TCK) / 5) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    addPageReaders(cli, readers);
+  }
+  ::kill(cli, SIGKILL);
+  ::waitpid(cli, nullptr, 0);
+  ASSERT_EQ(readers.size(), 2u) << "a server and the worker reading the page";
+  const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (const pid_t reader : readers) {
+    while (!ended(reader) && std::chrono::steady_clock::now() < grace)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(ended(reader)) << "page reader " << reader;
   }
 }
 

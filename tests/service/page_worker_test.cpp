@@ -1,6 +1,7 @@
-// The page workers: where the program finds one, the limits a page cannot
-// pass, a worker killed at once when its load is cancelled or dropped, and
-// several documents loading at once.
+// The page workers: where the program finds their server, the limits a page
+// cannot pass, a worker killed at once when its load is cancelled or
+// dropped, a server started again after it ended, and several documents
+// loading at once from one server.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,25 +39,34 @@ std::string repeated(std::string_view piece, int times) {
 // 200,000 deep and keep the tree builder busy for minutes.
 const std::string kDeepPage = repeated("<div/>", 200'000);
 
-// The /proc/PID/stat lines of this process's page workers (their process
-// name is cut to 15 characters), by process id.
-std::map<pid_t, std::string> workerStats() {
-  std::map<pid_t, std::string> stats;
-  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+// The /proc/PID/stat lines of the page worker server below `parent` and of
+// its workers (their process name is cut to 15 characters), by process id.
+void addWorkerStats(pid_t parent, std::map<pid_t, std::string>& stats) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(parent) + "/task", error)) {
     std::ifstream children(task.path() / "children");
     for (pid_t child; children >> child;) {
       std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
       std::string line;
       std::getline(stat, line);
-      if (line.find("(placewise-page-)") != std::string::npos) stats[child] = line;
+      if (line.find("(placewise-page-)") == std::string::npos) continue;
+      stats[child] = line;
+      addWorkerStats(child, stats);
     }
   }
+}
+
+std::map<pid_t, std::string> workerStats() {
+  std::map<pid_t, std::string> stats;
+  addWorkerStats(::getpid(), stats);
   return stats;
 }
 
-std::set<pid_t> workerIds() {
+// The worker servers this process started (its own children).
+std::set<pid_t> serverIds() {
   std::set<pid_t> ids;
-  for (const auto& [pid, stat] : workerStats()) ids.insert(pid);
+  for (const auto& [pid, stat] : workerStats())
+    if (std::stol(stat.substr(stat.rfind(')') + 4)) == ::getpid()) ids.insert(pid);
   return ids;
 }
 
@@ -120,9 +130,9 @@ TEST(PageWorkers, APageThatBreaksALimitFailsAlone) {
     std::string page;
     const char* says;
   } cases[] = {
-      {"processor time", {{}, 1s, 1024u * 1024u * 1024u, 1}, kDeepPage, "processor time"},
-      {"address space", {{}, 10s, 160u * 1024u * 1024u, 1}, repeated("<b>x</b>", 1'000'000), "memory"},
-      {"no worker program", {"/nonexistent/placewise-page-worker", 10s, 1u << 30, 1}, "<p>x", "cannot start"},
+      {"processor time", {{}, 1s, 1024u * 1024u * 1024u}, kDeepPage, "processor time"},
+      {"address space", {{}, 10s, 160u * 1024u * 1024u}, repeated("<b>x</b>", 1'000'000), "memory"},
+      {"no worker program", {"/nonexistent/placewise-page-worker", 10s, 1u << 30}, "<p>x", "cannot start"},
       {"nested too deeply", {}, repeated("<div>", 50'000), "too deeply"},
   };
   for (const auto& c : cases) {
@@ -166,9 +176,9 @@ TEST(PageWorkers, CancelledOrDroppedLoadsKillTheirWorker) {
   }
 }
 
-// A waiting worker that was killed (from outside, or by a cancel that came
-// just after its answer) is not lent for the next page.
-TEST(PageWorkers, AWaitingWorkerThatEndedIsPassedOver) {
+// A worker server that ended (killed from outside) is started again for
+// the next page.
+TEST(PageWorkers, AServerThatEndedIsStartedAgain) {
   demo::DemoServer server;
   server.start();
   server.setPage("/race.html", "<html><head><title>Race 1</title></head><body><table></table></body></html>");
@@ -176,23 +186,21 @@ TEST(PageWorkers, AWaitingWorkerThatEndedIsPassedOver) {
   auto first = HtmlDocument().createDocumentFromUrl(address, {});
   ASSERT_TRUE(first->waitUntilComplete(20s));
   ASSERT_FALSE(first->failed()) << first->failure();
-  const std::set<pid_t> waiting = workerIds();
-  ASSERT_FALSE(waiting.empty());
-  for (const pid_t worker : waiting) ::kill(worker, SIGKILL);
+  const std::set<pid_t> ended = serverIds();
+  ASSERT_EQ(ended.size(), 1u);
+  ::kill(*ended.begin(), SIGKILL);
   std::this_thread::sleep_for(100ms);
   auto second = HtmlDocument().createDocumentFromUrl(address, {});
   ASSERT_TRUE(second->waitUntilComplete(20s));
   ASSERT_FALSE(second->failed()) << second->failure();
   EXPECT_EQ(second->title(), u"Race 1");
+  EXPECT_EQ(serverIds().size(), 1u);
+  EXPECT_NE(serverIds(), ended);
 }
 
-// Four pages at a time with four warm workers: the same four workers read
-// every round, none is started beside them while they are lent out.
-TEST(PageWorkers, SeveralDocumentsLoadAtOnceOnTheWarmWorkers) {
-  Settings restore;
-  WorkerSettings four = restore.saved;
-  four.warmWorkers = 4;
-  PageWorkers::shared().configure(four);
+// Four pages at a time, round after round: one server forks a worker for
+// every page, and each worker ends with its page.
+TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
   const demo::Date date{year{2026}, month{3}, day{14}};
   demo::DemoServer server;
   demo::ServerOptions options;
@@ -213,11 +221,14 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnceOnTheWarmWorkers) {
       EXPECT_EQ(document.title(), meeting.name + u" Race " + ascii(std::to_string(race)) + u" - " +
                                       meeting.races[race - 1].raceName);
     }
-    const std::set<pid_t> workers = workerIds();
-    EXPECT_EQ(workers.size(), 4u) << "round " << round;
-    if (round == 1) firstRound = workers;
-    EXPECT_EQ(workers, firstRound) << "round " << round;
+    const std::set<pid_t> servers = serverIds();
+    EXPECT_EQ(servers.size(), 1u) << "round " << round;
+    if (round == 1) firstRound = servers;
+    EXPECT_EQ(servers, firstRound) << "round " << round;
   }
+  const auto deadline = steady_clock::now() + 2s;
+  while (workerStats().size() > 1 && steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(workerStats().size(), 1u) << "only the server is left";
 }
 
 }  // namespace
