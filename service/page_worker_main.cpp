@@ -25,7 +25,7 @@ constexpr int kIn = 0;
 constexpr int kOut = 1;
 
 struct Limits {
-  rlim_t processorSeconds = 10;
+  rlim_t processorSeconds = 2;
   rlim_t addressSpaceBytes = 1024u * 1024u * 1024u;
 };
 

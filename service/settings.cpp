@@ -2,16 +2,21 @@
 #include "service/settings.hpp"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "placewise_config.hpp"
+#include "service/addresses.hpp"
 
 namespace placewise {
 namespace {
@@ -95,20 +100,113 @@ std::optional<std::filesystem::path> absolutePathFrom(const char* variable) {
   return std::filesystem::path(value);
 }
 
+// A settings file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+// How much of a bad value a warning shows.
+constexpr std::size_t kShownValueCharacters = 200;
+
+class OpenFile {
+ public:
+  explicit OpenFile(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// At most `limit` + 1 bytes of the open file, so that a file grown since it
+// was looked at still shows as too large; nothing when a read fails.
+std::optional<std::string> readBounded(int fd, std::size_t limit) {
+  std::string text(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+// The text of a settings file, or nothing when there is no such file or it
+// is refused (reported on `errors`). The file is opened without blocking and
+// looked at through the open descriptor, so a FIFO, a device or a file
+// swapped after a look is refused and never waited on or read without end.
+std::optional<std::string> settingsText(const std::filesystem::path& file, std::ostream& errors) {
+  const OpenFile open(file);
+  if (open.fd() < 0) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      errors << file.string() << ": cannot read: " << std::strerror(errno) << "; passed over\n";
+    return std::nullopt;
+  }
+  struct stat status {};
+  std::optional<std::string> text;
+  if (::fstat(open.fd(), &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uintmax_t>(status.st_size) <= kMaxSettingsBytes)
+    text = readBounded(open.fd(), kMaxSettingsBytes);
+  if (text && text->size() <= kMaxSettingsBytes) return text;
+  errors << file.string() << ": not a regular file of at most 64 KiB; passed over\n";
+  return std::nullopt;
+}
+
 using ReadFiles = std::vector<std::pair<std::filesystem::path, Values>>;
 
 // The values of each file that exists, in order; a file that cannot be read
-// is reported and passed over.
+// or is refused is reported and passed over.
 ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
   ReadFiles read;
   for (const auto& file : files) {
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    std::ifstream in(file, std::ios::binary);
-    if (in) read.emplace_back(file, generalValues(in));
-    else errors << file.string() << ": cannot read: " << std::strerror(errno) << '\n';
+    if (auto text = settingsText(file, errors)) {
+      std::istringstream in(std::move(*text));
+      read.emplace_back(file, generalValues(in));
+    }
   }
   return read;
+}
+
+// The first `count` characters of UTF-8 text, with "..." when cut.
+std::string firstCharacters(std::string_view text, std::size_t count) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count)
+      return std::string(text.substr(0, i)) + "...";
+  return std::string(text);
+}
+
+// Control characters written out, so that none reaches a terminal: C0 and
+// DEL as \xHH, C1 (U+0080 to U+009F, two bytes in UTF-8) as \u00HH.
+std::string controlsEscaped(std::string_view text) {
+  std::string out;
+  char escaped[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      std::snprintf(escaped, sizeof escaped, "\\u00%02X", next);
+      out += escaped;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A bad value as a warning shows it: a password hidden, its first 200
+// characters, control characters escaped.
+std::string shownValue(const std::string& value) {
+  return controlsEscaped(firstCharacters(addressForDisplay(value), kShownValueCharacters));
 }
 
 // The value `key` takes: the first file's that has it, checked; else built-in.
@@ -118,7 +216,7 @@ std::string chosenValue(const ReadFiles& read, const char* key, const std::strin
     const auto found = values.find(key);
     if (found == values.end()) continue;
     if (auto accepted = check(found->second)) return *accepted;
-    errors << file.string() << ": " << key << " \"" << found->second
+    errors << file.string() << ": " << key << " \"" << shownValue(found->second)
            << "\" is not an http or https address; using " << builtIn << '\n';
     return builtIn;
   }

@@ -51,6 +51,12 @@ PageText selectionPageText(const std::string& source) {
   }
 }
 
+// A page's file name or address as a message names it: control characters
+// made visible, a password in an address hidden.
+std::string shownSource(const std::string& source) {
+  return tableCell(fromUtf8(isWebAddress(source) ? cliNetwork().addressForDisplay(source) : source));
+}
+
 int statusFor(std::size_t failed, std::size_t all) {
   if (failed == 0) return std::cout.flush() ? 0 : 1;
   return failed == all ? 1 : 3;
@@ -142,6 +148,10 @@ int runRace(const RaceCommand& command, OutputForm form) {
       continue;
     }
     const RaceReport report = raceReport(std::move(page.text));
+    if (report.runners.empty()) {
+      sayFailure(shownSource(command.sources[i]) + ": not a race form page: no runners");
+      ++failed;
+    }
     if (form == OutputForm::Json) std::cout << raceJson(report, command.breakdown);
     if (form == OutputForm::Tables) printRaceTables(report, command, i);
     if (form == OutputForm::Csv) {
