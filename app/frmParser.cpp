@@ -15,6 +15,7 @@
 #include <span>
 
 #include "app/artwork.hpp"
+#include "app/child_connections.hpp"
 #include "app/banner_view.hpp"
 #include "app/desktop_services.hpp"
 #include "app/enter_key.hpp"
@@ -93,7 +94,10 @@ frmParser::frmParser(const Settings& settings, QWidget* parent)
   loadStep();
 }
 
-frmParser::~frmParser() { removeWorkingFiles(); }
+frmParser::~frmParser() {
+  cutChildConnections(this);
+  removeWorkingFiles();
+}
 
 QString frmParser::appFilePath(const QString& name) const { return QDir(appFolder).filePath(name); }
 

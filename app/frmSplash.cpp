@@ -14,6 +14,7 @@
 
 #include "app/artwork.hpp"
 #include "app/banner_view.hpp"
+#include "app/child_connections.hpp"
 #include "app/desktop_services.hpp"
 #include "app/enter_key.hpp"
 #include "app/fonts.hpp"
@@ -104,6 +105,8 @@ frmSplash::frmSplash(MainWindowLoader loadMainWindow, const Settings& settings, 
   placeControls();
   connectSignals();
 }
+
+frmSplash::~frmSplash() { cutChildConnections(this); }
 
 void frmSplash::createControls() {
   setObjectName(QStringLiteral("frmSplash"));

@@ -29,6 +29,7 @@ class frmSplash : public QWidget {
   // The site's base URL comes from `settings`; the working folder is this run's.
   explicit frmSplash(MainWindowLoader loadMainWindow, const Settings& settings = builtInSettings(),
                      QWidget* parent = nullptr);
+  ~frmSplash() override;
 
   // Where the banner files live; the main window gets the same folder.
   QString appFolder;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/artwork.hpp"
+#include "app/child_connections.hpp"
 #include "app/sheet_print.hpp"
 #include "record/record_writer.hpp"
 #include "record/shown_race.hpp"
@@ -104,7 +105,10 @@ MeetingTipsWindow::MeetingTipsWindow(MeetingSheet sheet, SheetLoadOptions option
   resize(960, 680);
 }
 
-MeetingTipsWindow::~MeetingTipsWindow() { loader_.reset(); }
+MeetingTipsWindow::~MeetingTipsWindow() {
+  cutChildConnections(this);
+  loader_.reset();
+}
 
 void MeetingTipsWindow::createControls() {
   const SheetMeeting& meeting = sheet_.meetings.front();

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/child_connections.hpp"
+
 namespace placewise {
 
 namespace {
@@ -64,7 +66,10 @@ ShowRequestServer::ShowRequestServer(std::function<bool()> showWindow, QObject* 
   connect(server_, &QLocalServer::newConnection, this, [this] { takeConnections(); });
 }
 
-ShowRequestServer::~ShowRequestServer() { server_->close(); }
+ShowRequestServer::~ShowRequestServer() {
+  cutChildConnections(this);
+  server_->close();
+}
 
 bool ShowRequestServer::listen(const QString& socketPath) {
   QLocalServer::removeServer(socketPath);

@@ -1,7 +1,6 @@
-// The guarded connection: a socket stream of our own under the library's
-// request handling. Reads fail once the request's time is up or its head
-// grows past the limits (the library then answers 400 and the connection
-// closes); writes wait at most the write time limit for the socket.
+// The guarded connection: the accept loop hands each connection to the
+// gate, and a worker answers the whole request the gate read, through a
+// socket stream of our own under the library's request handling.
 #include "demo/guarded_server.hpp"
 
 #include <arpa/inet.h>
@@ -11,12 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 
 namespace placewise::demo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kWriteWait = 5s;
@@ -35,20 +33,18 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
   ip = text;
 }
 
+// A connection's stream: the request as the gate read it, then nothing;
+// writes wait at most the write time limit for the socket.
 class GuardedStream : public httplib::Stream {
  public:
-  GuardedStream(int sock, const ConnectionLimits& limits)
-      : sock_(sock), limits_(limits), deadline_(Clock::now() + limits.requestTime) {}
+  GuardedStream(int sock, const std::string& request) : sock_(sock), request_(request) {}
 
-  bool is_readable() const override { return next_ < filled_ || waitFor(POLLIN, deadline_); }
-  bool is_writable() const override { return waitFor(POLLOUT, Clock::now() + kWriteWait); }
+  bool is_readable() const override { return next_ < request_.size(); }
+  bool is_writable() const override { return waitForWrite(Clock::now() + kWriteWait); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (next_ == filled_ && !refill()) return -1;
-    const std::size_t n = std::min(size, filled_ - next_);
-    for (std::size_t i = 0; i < n && !headDone_; ++i) countHeadByte(buffer_[next_ + i]);
-    if (headTooLarge_) return -1;
-    std::copy_n(buffer_.data() + next_, n, ptr);
+    const std::size_t n = std::min(size, request_.size() - next_);
+    std::copy_n(request_.data() + next_, n, ptr);
     next_ += n;
     return static_cast<ssize_t>(n);
   }
@@ -63,39 +59,16 @@ class GuardedStream : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
-  // Waits until the socket is ready for `events` or `until` passes.
-  bool waitFor(short events, Clock::time_point until) const {
+  // Waits until the socket takes more bytes or `until` passes.
+  bool waitForWrite(Clock::time_point until) const {
     while (true) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return false;
-      pollfd wait{sock_, events, 0};
+      pollfd wait{sock_, POLLOUT, 0};
       const int ready = ::poll(&wait, 1, static_cast<int>(left));
-      if (ready > 0) return (wait.revents & (events | POLLHUP)) != 0;
+      if (ready > 0) return (wait.revents & (POLLOUT | POLLHUP)) != 0;
       if (ready == 0 || errno != EINTR) return false;
     }
-  }
-
-  bool refill() {
-    if (!waitFor(POLLIN, deadline_)) return false;
-    const ssize_t n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-    if (n <= 0) return false;
-    next_ = 0;
-    filled_ = static_cast<std::size_t>(n);
-    return true;
-  }
-
-  // The head (request line and headers) ends at the first empty line;
-  // past the limits it is refused.
-  void countHeadByte(char c) {
-    ++headBytes_;
-    if (c == '\n') {
-      if (lineLength_ == 0) headDone_ = true;
-      else ++headLines_;
-      lineLength_ = 0;
-    } else if (c != '\r') {
-      ++lineLength_;
-    }
-    headTooLarge_ = headBytes_ > limits_.maxHeaderBytes || headLines_ > limits_.maxHeaderLines;
   }
 
   template <class Query>
@@ -106,23 +79,35 @@ class GuardedStream : public httplib::Stream {
   }
 
   int sock_;
-  const ConnectionLimits& limits_;
-  Clock::time_point deadline_;
-  std::array<char, 4096> buffer_{};
-  std::size_t next_ = 0, filled_ = 0;
-  std::size_t headBytes_ = 0, headLines_ = 0, lineLength_ = 0;
-  bool headDone_ = false, headTooLarge_ = false;
+  const std::string& request_;
+  std::size_t next_ = 0;
+};
+
+// The accept loop's queue: each new connection is handed on at once (to
+// the gate), so it runs in the accept loop's own thread.
+class HandOver : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override { fn(); }
+  void shutdown() override {}
 };
 
 }  // namespace
 
-GuardedServer::GuardedServer(const ConnectionLimits& limits) : limits_(limits) {
-  const std::size_t threads = limits_.threads;
-  new_task_queue = [this, threads] {
-    auto* pool = new httplib::ThreadPool(threads);
+GuardedServer::GuardedServer(const ConnectionLimits& limits)
+    : limits_(limits),
+      workers_(limits.threads),
+      gate_(std::make_unique<ConnectionGate>(limits, [this](int sock, std::string request, Clock::time_point deadline) {
+        workers_.enqueue([this, sock, request = std::move(request), deadline] { serve(sock, request, deadline); });
+      })) {
+  new_task_queue = [this] {
     workersStarted_ = true;
-    return pool;
+    return new HandOver;
   };
+}
+
+GuardedServer::~GuardedServer() {
+  gate_.reset();
+  workers_.shutdown();
 }
 
 void GuardedServer::widenBacklog() {
@@ -130,12 +115,20 @@ void GuardedServer::widenBacklog() {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  GuardedStream stream(sock, limits_);
-  bool closed = false;
-  const bool served = process_request(stream, true, closed, nullptr);
+  gate_->admit(sock);
+  return true;
+}
+
+// A request that waited for a worker past its deadline is not served: the
+// service is busier than its clients can wait for.
+void GuardedServer::serve(int sock, const std::string& request, Clock::time_point deadline) {
+  if (Clock::now() < deadline) {
+    GuardedStream stream(sock, request);
+    bool closed = false;
+    process_request(stream, true, closed, nullptr);
+  }
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
-  return served;
 }
 
 }  // namespace placewise::demo

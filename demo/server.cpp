@@ -31,7 +31,6 @@ constexpr std::string_view kRacePrefix = "/cgi-bin/qmr/memdeliver.pl/";
 constexpr std::string_view kResultPrefix = "/cgi-bin/qmr/results.pl/";
 constexpr std::uintmax_t kMaxReplayBytes = 64u * 1024u * 1024u;
 constexpr std::size_t kStreamChunk = 64 * 1024;
-constexpr std::size_t kMaxRequestBody = 64 * 1024;  // a control form is a few bytes
 
 struct Answer {
   int status = 404;
@@ -149,27 +148,45 @@ bool isLoopback(const std::string& address) {
   return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
 }
 
-// The host of an absolute http(s) address, in lower case, brackets kept.
-std::string hostOf(const std::string& url) {
-  const std::size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return {};
-  std::string rest = url.substr(scheme + 3);
-  std::size_t end = rest.starts_with('[') ? rest.find(']') + 1 : rest.find_first_of(":/?#");
-  std::string host = rest.substr(0, end);
+// Whether "host[:port]" names this service as the client reached it: the
+// address the connection came in on (or "localhost" when that is a
+// loopback one) and its port. A name that only resolves here, as a
+// rebinding name in a browser does, is not this service.
+bool namesThisService(std::string_view hostPort, const httplib::Request& request) {
+  std::string host(hostPort), port = "80";
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    port = host.substr(colon + 1);
+    host.resize(colon);
+  }
   std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-  return host;
+  const std::string& local = request.local_addr;
+  const bool sameHost = host == local || host == "[" + local + "]" || (host == "localhost" && isLoopback(local));
+  return sameHost && port == std::to_string(request.local_port);
 }
 
-// A page from another site in a local browser can post a form to the
-// control address; browsers name that page in Origin or Referer. Only
-// pages of loopback hosts, or clients that name none (curl), may switch.
-bool fromLoopbackPage(const httplib::Request& request) {
+// Whether an Origin or Referer value is a page of this service itself.
+bool isOwnPage(std::string_view address, const httplib::Request& request) {
+  constexpr std::string_view kScheme = "http://";
+  if (!address.starts_with(kScheme)) return false;
+  address.remove_prefix(kScheme.size());
+  return namesThisService(address.substr(0, address.find_first_of("/?#")), request);
+}
+
+// The control address changes how the service answers, so it takes
+// requests made to this service by name (one Host header naming the
+// address it listens on) and from no web page but its own (at most one
+// Origin header, and Origin and Referer naming this service). That keeps
+// out pages of other sites, those on a name rebound to this machine
+// included; clients that name no page (curl) may switch.
+bool fromOwnPage(const httplib::Request& request) {
+  if (request.get_header_value_count("Host") != 1 ||
+      !namesThisService(request.get_header_value("Host"), request) || request.get_header_value_count("Origin") > 1)
+    return false;
   for (const char* header : {"Origin", "Referer"}) {
-    if (!request.has_header(header)) continue;
-    const std::string host = hostOf(request.get_header_value(header));
-    in_addr v4{};
-    const bool loopbackV4 = ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
-    if (host != "localhost" && host != "[::1]" && !loopbackV4) return false;
+    const std::size_t count = request.get_header_value_count(header);
+    for (std::size_t i = 0; i < count; ++i)
+      if (!isOwnPage(request.get_header_value(header, i), request)) return false;
   }
   return true;
 }
@@ -347,9 +364,9 @@ struct DemoServer::Impl {
       response.set_content("control is open to loopback only\n", "text/plain");
       return;
     }
-    if (!fromLoopbackPage(request)) {
+    if (!fromOwnPage(request)) {
       response.status = 403;
-      response.set_content("control refuses requests sent by web pages of other sites\n", "text/plain");
+      response.set_content("control takes requests to its own address from none but its own pages\n", "text/plain");
       return;
     }
     std::optional<FaultSettings> settings = faultFromParams(request);
@@ -410,7 +427,7 @@ struct DemoServer::Impl {
   }
 
   void route() {
-    server->set_payload_max_length(kMaxRequestBody);
+    server->set_payload_max_length(options.limits.maxBodyBytes);
     server->Post("/control/fault", [this](const httplib::Request& q, httplib::Response& r) { control(q, r); });
     server->Get(".*", [this](const httplib::Request& q, httplib::Response& r) { serve(q, r); });
     server->set_logger([this](const httplib::Request& q, const httplib::Response& r) { logLine(q, r); });

@@ -52,6 +52,7 @@ struct ConnectionLimits {
   std::chrono::milliseconds requestTime{10'000};  // to send a whole request
   std::size_t maxHeaderBytes = 16 * 1024;         // request line and headers
   std::size_t maxHeaderLines = 101;               // request line and headers
+  std::size_t maxBodyBytes = 64 * 1024;           // a control form is a few bytes
   std::size_t threads = 64;                       // requests served at once
   int backlog = 1024;                             // connections waiting to be taken
 };

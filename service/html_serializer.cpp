@@ -327,6 +327,8 @@ struct OutputDeleter {
 // page of a few megabytes of unclosed DIVs would keep it busy for hours.
 // Pages deeper than this are refused before parsing.
 constexpr std::size_t kDeepestNesting = 10'000;
+// The attribute comparisons a page may cost the tokenizer (see costRefusal).
+constexpr std::size_t kAttributeWork = 50'000'000;
 
 bool isTagNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
@@ -352,14 +354,48 @@ bool isRawTextName(std::string_view name) {
   return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp";
 }
 
-// Whether the page nests the elements that stay open until their own end
-// tag deeper than `limit`, read with plain searches: each such start tag
-// deepens the page, and an end tag closes one element of its own name if
-// any is open (the tree builder ignores the others). Comments and raw text
-// are passed over.
-bool nestsDeeperThan(std::string_view html, std::size_t limit) {
+bool isTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// Where the start tag whose name ends at `from` ends (its ">", outside
+// quoted values, as the tokenizer reads it), counting its attributes; npos
+// when the page ends first.
+std::size_t startTagEnd(std::string_view html, std::size_t from, std::size_t& attributes) {
+  attributes = 0;
+  std::size_t at = from;
+  while (true) {
+    while (at < html.size() && (isTagSpace(html[at]) || html[at] == '/')) ++at;
+    if (at >= html.size() || html[at] == '>') return at < html.size() ? at : std::string_view::npos;
+    ++attributes;
+    ++at;  // a name's first character may be anything but space, "/" and ">"
+    while (at < html.size() && !isTagSpace(html[at]) && html[at] != '/' && html[at] != '>' && html[at] != '=') ++at;
+    while (at < html.size() && isTagSpace(html[at])) ++at;
+    if (at >= html.size() || html[at] != '=') continue;
+    ++at;
+    while (at < html.size() && isTagSpace(html[at])) ++at;
+    if (at < html.size() && (html[at] == '"' || html[at] == '\'')) {
+      at = html.find(html[at], at + 1);
+      if (at == std::string_view::npos) return at;
+      ++at;
+    } else {
+      while (at < html.size() && !isTagSpace(html[at]) && html[at] != '>') ++at;
+    }
+  }
+}
+
+// Why reading the page would cost more than the parser can afford, found
+// with plain searches before it is parsed; nullptr when it would not:
+// - its elements that stay open until their own end tag nest deeper than
+//   kDeepestNesting. Each such start tag deepens the page, self-closed or
+//   not (HTML ignores the mark on all but void elements), and an end tag
+//   closes one element of its own name if any is open (the tree builder
+//   ignores the others).
+// - its attributes cost more than kAttributeWork: the tokenizer compares
+//   each attribute of a tag with those before it, so a tag of n attributes
+//   costs n * n / 2.
+// Comments and raw text are passed over.
+const char* costRefusal(std::string_view html) {
   std::unordered_map<std::string, std::size_t> open;
-  std::size_t depth = 0;
+  std::size_t depth = 0, attributeWork = 0, attributes = 0;
   std::size_t at = html.find('<');
   while (at != std::string_view::npos && at + 2 < html.size()) {
     const bool endTag = html[at + 1] == '/';
@@ -367,31 +403,32 @@ bool nestsDeeperThan(std::string_view html, std::size_t limit) {
       at = html.find("-->", at + 4);
     } else if (isTagNameChar(html[at + (endTag ? 2 : 1)])) {
       const std::string name = lowerTagName(html, at + (endTag ? 2 : 1));
-      at = html.find('>', at);
+      at = endTag ? html.find('>', at) : startTagEnd(html, at + 1 + name.size(), attributes);
       if (at == std::string_view::npos) break;
       if (endTag) {
         if (auto it = open.find(name); it != open.end() && it->second > 0) {
           --it->second;
           --depth;
         }
+      } else if ((attributeWork += attributes * attributes / 2) > kAttributeWork) {
+        return "the page has too many attributes to be read";
       } else if (isRawTextName(name)) {
         at = html.find("</", at);  // passed over up to its own end tag
-      } else if (html[at - 1] != '/' && !leftOutOfDepth(name)) {
+      } else if (!leftOutOfDepth(name)) {
         ++open[name];
-        if (++depth > limit) return true;
+        if (++depth > kDeepestNesting) return "the page nests its elements too deeply to be read";
       }
     }
     if (at == std::string_view::npos) break;
     at = html.find('<', at + 1);
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
 ParsedPage parseHtmlPage(std::string_view utf8Html) {
-  if (nestsDeeperThan(utf8Html, kDeepestNesting))
-    throw std::runtime_error("the page nests its elements too deeply to be read");
+  if (const char* refusal = costRefusal(utf8Html)) throw std::runtime_error(refusal);
   const GumboOptions options = parserOptions();
   std::unique_ptr<GumboOutput, OutputDeleter> output(
       gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size()), OutputDeleter{options});

@@ -26,7 +26,7 @@ namespace placewise {
 struct WorkerSettings {
   // Empty: found beside the installed program or in the build tree.
   std::filesystem::path program;
-  std::chrono::seconds processorTime{10};                 // per page
+  std::chrono::seconds processorTime{2};                  // per page
   std::size_t addressSpaceBytes = 1024u * 1024u * 1024u;  // per page's worker
 };
 

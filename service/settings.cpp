@@ -62,7 +62,7 @@ std::string chosenValue(const ReadFiles& read, const char* key, const std::strin
     const auto found = values.find(key);
     if (found == values.end()) continue;
     if (auto accepted = check(found->second)) return *accepted;
-    errors << file.string() << ": " << key << " \"" << found->second << "\" " << refusal(check) << "; using "
+    errors << file.string() << ": " << key << " \"" << shownValue(found->second) << "\" " << refusal(check) << "; using "
            << builtIn << '\n';
     return builtIn;
   }

@@ -1,11 +1,18 @@
 // Reading placewise.conf as INI text, and the record's two settings.
 #include "service/settings_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
+#include "service/addresses.hpp"
 #include "service/settings.hpp"
 
 namespace placewise {
@@ -13,6 +20,8 @@ namespace {
 
 constexpr const char* kRecordFileKey = "RecordFile";
 constexpr const char* kRecordKey = "Record";
+// How much of a bad value a warning shows.
+constexpr std::size_t kShownValueCharacters = 200;
 
 std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(" \t\r");
@@ -67,6 +76,92 @@ std::string lowered(std::string text) {
   return text;
 }
 
+// A settings file is a few lines; anything larger is not one.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+class OpenFile {
+ public:
+  explicit OpenFile(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// At most `limit` + 1 bytes of the open file, so that a file grown since it
+// was looked at still shows as too large; nothing when a read fails.
+std::optional<std::string> readBounded(int fd, std::size_t limit) {
+  std::string text(limit + 1, '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
+}
+
+// The text of a settings file, or nothing when there is no such file or it
+// is refused (reported on `errors`). The file is opened without blocking and
+// looked at through the open descriptor, so a FIFO, a device or a file
+// swapped after a look is refused and never waited on or read without end.
+std::optional<std::string> settingsText(const std::filesystem::path& file, std::ostream& errors) {
+  const OpenFile open(file);
+  if (open.fd() < 0) {
+    if (errno != ENOENT && errno != ENOTDIR)
+      errors << file.string() << ": cannot read: " << std::strerror(errno) << "; passed over\n";
+    return std::nullopt;
+  }
+  struct stat status {};
+  std::optional<std::string> text;
+  if (::fstat(open.fd(), &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uintmax_t>(status.st_size) <= kMaxSettingsBytes)
+    text = readBounded(open.fd(), kMaxSettingsBytes);
+  if (text && text->size() <= kMaxSettingsBytes) return text;
+  errors << file.string() << ": not a regular file of at most 64 KiB; passed over\n";
+  return std::nullopt;
+}
+
+// The first `count` characters of UTF-8 text, with "..." when cut.
+std::string firstCharacters(std::string_view text, std::size_t count) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == count)
+      return std::string(text.substr(0, i)) + "...";
+  return std::string(text);
+}
+
+// Control characters written out, so that none reaches a terminal: C0 and
+// DEL as \xHH, C1 (U+0080 to U+009F, two bytes in UTF-8) as \u00HH.
+std::string controlsEscaped(std::string_view text) {
+  std::string out;
+  char escaped[8];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte < 0x20 || byte == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+      std::snprintf(escaped, sizeof escaped, "\\u00%02X", next);
+      out += escaped;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // The environment variable's value when it names an absolute path.
 std::optional<std::filesystem::path> absolutePathFrom(const char* variable) {
   const char* value = std::getenv(variable);
@@ -87,13 +182,16 @@ std::vector<std::filesystem::path> settingsFiles() {
 ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
   ReadFiles read;
   for (const auto& file : files) {
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing)) continue;
-    std::ifstream in(file, std::ios::binary);
-    if (in) read.emplace_back(file, generalValues(in));
-    else errors << file.string() << ": cannot read: " << std::strerror(errno) << '\n';
+    if (auto text = settingsText(file, errors)) {
+      std::istringstream in(std::move(*text));
+      read.emplace_back(file, generalValues(in));
+    }
   }
   return read;
+}
+
+std::string shownValue(const std::string& value) {
+  return controlsEscaped(firstCharacters(addressForDisplay(value), kShownValueCharacters));
 }
 
 RecordSettings readRecordSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors) {
@@ -101,13 +199,13 @@ RecordSettings readRecordSettings(const std::vector<std::filesystem::path>& file
   RecordSettings settings;
   if (const auto [file, value] = firstValue(read, kRecordFileKey); value) {
     if (!value->empty() && value->front() == '/') settings.file = std::filesystem::path(*value);
-    else errors << file->string() << ": RecordFile \"" << *value << "\" is not an absolute path; using the default\n";
+    else errors << file->string() << ": RecordFile \"" << shownValue(*value) << "\" is not an absolute path; using the default\n";
   }
   if (const auto [file, value] = firstValue(read, kRecordKey); value) {
     const std::string word = lowered(*value);
     if (word == "false" || word == "0" || word == "no" || word == "off") settings.enabled = false;
     else if (word != "true" && word != "1" && word != "yes" && word != "on")
-      errors << file->string() << ": Record \"" << *value << "\" is not true or false; recording stays on\n";
+      errors << file->string() << ": Record \"" << shownValue(*value) << "\" is not true or false; recording stays on\n";
   }
   return settings;
 }

@@ -71,19 +71,22 @@ std::array<std::string, 9> ratingFields(const RaceReport& report, std::size_t r)
 
 void appendRaceCsv(std::string& out, const std::array<std::string, 3>& meeting, const SheetRace& race) {
   const RaceListing& l = race.listing;
-  const std::string raceFields[] = {toUtf8(l.raceNo), toUtf8(l.time), toUtf8(l.trackName), toUtf8(l.length)};
-  const std::string error = toUtf8(statusText(race));
+  const std::string raceFields[] = {csvTextCell(l.raceNo), csvTextCell(l.time), csvTextCell(l.trackName),
+                                    csvTextCell(l.length)};
+  const std::string address = csvTextCell(fromUtf8(race.address));
+  const std::string error = csvTextCell(statusText(race));
   if (race.report.runners.empty()) {
     appendCsvRow(out, {meeting[0], meeting[1], meeting[2], raceFields[0], raceFields[1], raceFields[2], raceFields[3],
-                       race.address, error});
+                       address, error});
     return;
   }
   for (std::size_t r = 0; r < race.report.runners.size(); ++r) {
     const RunnerRow& runner = race.report.runners[r];
     const std::array<std::string, 9> f = ratingFields(race.report, r);
     appendCsvRow(out, {meeting[0], meeting[1], meeting[2], raceFields[0], raceFields[1], raceFields[2], raceFields[3],
-                       race.address, error, std::to_string(r + 1), toUtf8(runner.rowText), toUtf8(runner.form),
-                       toUtf8(runner.horseName), toUtf8(runner.jockey), toUtf8(runner.weight), toUtf8(runner.barrier),
+                       address, error, std::to_string(r + 1), csvTextCell(runner.rowText), csvTextCell(runner.form),
+                       csvTextCell(runner.horseName), csvTextCell(runner.jockey), csvTextCell(runner.weight),
+                       csvTextCell(runner.barrier),
                        f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
   }
 }
@@ -137,7 +140,8 @@ std::string sheetCsv(const MeetingSheet& sheet) {
   std::string out(kCsvHeader);
   out += "\r\n";
   for (const SheetMeeting& meeting : sheet.meetings) {
-    const std::array<std::string, 3> fields = {toUtf8(sheet.date), toUtf8(meeting.link), toUtf8(meeting.name)};
+    const std::array<std::string, 3> fields = {csvTextCell(sheet.date), csvTextCell(meeting.link),
+                                               csvTextCell(meeting.name)};
     for (const SheetRace& race : meeting.races) appendRaceCsv(out, fields, race);
   }
   return out;

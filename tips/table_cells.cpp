@@ -31,6 +31,11 @@ std::string tableCell(TextView text) {
   return cell;
 }
 
+std::string csvTextCell(TextView text) {
+  const bool formulaStart = !text.empty() && TextView(u"=+-@\t\r").find(text.front()) != TextView::npos;
+  return formulaStart ? "'" + tableCell(text) : tableCell(text);
+}
+
 void appendTableLine(std::string& out, std::initializer_list<TextView> cells) {
   bool first = true;
   for (TextView cell : cells) {

@@ -16,6 +16,13 @@ namespace placewise {
 // drive the terminal that shows it.
 std::string tableCell(TextView text);
 
+// A text cell of a CSV file, for text that comes from a page: control
+// characters replaced as tableCell replaces them, and a cell that starts
+// with "=", "+", "-", "@", a tab or a carriage return prefixed with a single
+// quote, so that a spreadsheet opening the file takes it as text and never
+// as a formula. Numbers the program writes itself do not go through here.
+std::string csvTextCell(TextView text);
+
 // The cells joined by tabs, ended by a line feed.
 void appendTableLine(std::string& out, std::initializer_list<TextView> cells);
 

@@ -2,10 +2,8 @@
 // addresses (through the network module, loaded only then).
 #include "tools/cli_commands.hpp"
 
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -113,6 +111,12 @@ void printRaceCsv(RaceReport report, const std::string& source, bool first) {
   std::cout << (first ? std::string_view(rows) : std::string_view(rows).substr(headerSize));
 }
 
+// A page's file name or address as a message names it: control characters
+// made visible, a password in an address hidden.
+std::string shownSource(const std::string& source) {
+  return tableCell(fromUtf8(isWebAddress(source) ? cliNetwork().addressForDisplay(source) : source));
+}
+
 int statusFor(std::size_t failed, std::size_t all) {
   if (failed == 0) return std::cout.flush() ? 0 : 1;
   return failed == all ? 1 : 3;
@@ -179,14 +183,6 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
   return failed;
 }
 
-// Output to a pipe or a file goes out in large blocks: the reader then wakes
-// once per block rather than for every page or two. A terminal keeps its
-// lines as they come.
-void bufferOutput() {
-  static char buffer[1 << 16];
-  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-}
-
 }  // namespace
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
@@ -201,9 +197,9 @@ std::string ServiceChoice::baseFor(const std::string& source) const {
 }
 
 int runRace(const RaceCommand& command, OutputForm form) {
-  bufferOutput();
   RaceReports reports(command.document);
   std::size_t failed = 0;
+  std::size_t printed = 0;
   CliRecorder recorder(command.record);
   for (std::size_t i = 0; i < command.sources.size(); ++i) {
     std::optional<RaceReport> report = reports.read(command.sources[i]);
@@ -212,11 +208,15 @@ int runRace(const RaceCommand& command, OutputForm form) {
       continue;
     }
     recorder.recordRacePage(command.sources[i], reports.text(), *report, reports.header());
+    if (report->runners.empty()) {
+      sayFailure(shownSource(command.sources[i]) + ": not a race form page: no runners");
+      ++failed;
+    }
     if (form == OutputForm::Json) std::cout << raceJson(*report, command.breakdown);
     if (form == OutputForm::Tables) printRaceTables(*report, command, i);
-    if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], i == failed);
+    if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], printed++ == 0);
   }
-  if (form == OutputForm::Csv && failed == command.sources.size()) std::cout << sheetCsv({});
+  if (form == OutputForm::Csv && printed == 0) std::cout << sheetCsv({});
   return statusFor(failed, command.sources.size());
 }
 

@@ -6,7 +6,9 @@
 // line by line (as access.html holds it).
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -14,6 +16,7 @@
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_record.hpp"
+#include "tools/cli_stdout.hpp"
 
 namespace placewise {
 namespace {
@@ -180,12 +183,22 @@ int statusOfRun(int argc, char** argv) {
   return 1;
 }
 
+// Output that did not all reach its file (a full disk, /dev/full) is a
+// failure of the whole run, said once.
+int statusAfterOutput(int status, placewise::StandardOutput& out) {
+  const int reason = out.finish();
+  if (reason == 0) return status;
+  std::cerr << "placewise-cli: could not write the output: "
+            << (reason == ENOSPC ? "no space left on the device" : std::strerror(reason)) << '\n';
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = statusOfRun(argc, argv);
+  placewise::StandardOutput out;
+  const int status = statusAfterOutput(statusOfRun(argc, argv), out);
   if (!placewise::cliNetworkLoaded()) return status;
-  std::cout.flush();
   std::cerr.flush();
-  std::_Exit(std::cout ? status : 1);
+  std::_Exit(status);
 }

@@ -88,34 +88,111 @@ TEST(Abuse, OversizedRequestHeadsAreRefused) {
   EXPECT_EQ(testing::fetch(server.baseUrl() + "/site/blank.html"), blankPage());
 }
 
-// A browser names the page that sent a form in Origin and Referer.
-TEST(Abuse, ControlRefusesPostsFromPagesOfOtherSites) {
+// A browser names the page that sent a form in Origin and Referer, and the
+// name it reached the service by in Host; a page on a name rebound to this
+// machine sends that name.
+TEST(Abuse, ControlTakesRequestsToItsOwnAddressFromItsOwnPagesOnly) {
   DemoServer server;
   server.start();
-  const std::string own = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string port = std::to_string(server.port());
+  const std::string own = "http://127.0.0.1:" + port, host = "Host: 127.0.0.1:" + port + "\r\n";
   const struct {
-    std::string header;
+    std::string headers;
     const char* reply;
   } cases[] = {
-      {"", "HTTP/1.1 200"},
-      {"Origin: " + own + "\r\n", "HTTP/1.1 200"},
-      {"Origin: http://localhost:8642\r\n", "HTTP/1.1 200"},
-      {"Referer: " + own + "/site/blank.html\r\n", "HTTP/1.1 200"},
-      {"Origin: https://tips.example.net\r\n", "HTTP/1.1 403"},
-      {"Origin: http://127.0.0.1.example.net\r\n", "HTTP/1.1 403"},
-      {"Origin: null\r\n", "HTTP/1.1 403"},
-      {"Referer: http://tips.example.net/free\r\n", "HTTP/1.1 403"},
-      {"Origin: " + own + "\r\nReferer: http://tips.example.net/\r\n", "HTTP/1.1 403"},
+      {host, "HTTP/1.1 200"},
+      {"Host: localhost:" + port + "\r\n", "HTTP/1.1 200"},
+      {host + "Origin: " + own + "\r\n", "HTTP/1.1 200"},
+      {host + "Origin: http://localhost:" + port + "\r\n", "HTTP/1.1 200"},
+      {host + "Referer: " + own + "/site/blank.html\r\n", "HTTP/1.1 200"},
+      {"", "HTTP/1.1 403"},
+      {"Host: x\r\n", "HTTP/1.1 403"},
+      {"Host: rebound.example.net:" + port + "\r\n", "HTTP/1.1 403"},
+      {"Host: 127.0.0.1\r\n", "HTTP/1.1 403"},
+      {"Host: 127.0.0.1:1\r\n", "HTTP/1.1 403"},
+      {host + host, "HTTP/1.1 403"},
+      {host + "Origin: http://localhost:8642\r\n", "HTTP/1.1 403"},
+      {host + "Origin: https://127.0.0.1:" + port + "\r\n", "HTTP/1.1 403"},
+      {host + "Origin: https://tips.example.net\r\n", "HTTP/1.1 403"},
+      {host + "Origin: http://127.0.0.1.example.net:" + port + "\r\n", "HTTP/1.1 403"},
+      {host + "Origin: null\r\n", "HTTP/1.1 403"},
+      {host + "Origin: " + own + "\r\nOrigin: " + own + "\r\n", "HTTP/1.1 403"},
+      {host + "Referer: http://tips.example.net/free\r\n", "HTTP/1.1 403"},
+      {host + "Origin: " + own + "\r\nReferer: http://tips.example.net/\r\n", "HTTP/1.1 403"},
   };
   for (const auto& c : cases) {
     const std::string form = c.reply[9] == '2' ? "fault=none" : "fault=500";
     const std::string reply = testing::rawExchange(
-        server.port(), "POST /control/fault HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + c.header +
+        server.port(), "POST /control/fault HTTP/1.1\r\nConnection: close\r\n" + c.headers +
                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                            std::to_string(form.size()) + "\r\n\r\n" + form);
-    EXPECT_EQ(reply.substr(0, 12), c.reply) << c.header;
-    EXPECT_EQ(server.fault().fault, Fault::None) << c.header;
+    EXPECT_EQ(reply.substr(0, 12), c.reply) << c.headers;
+    EXPECT_EQ(server.fault().fault, Fault::None) << c.headers;
   }
+}
+
+// Requests whose body length is unclear or too large are refused from
+// their head alone, before any body comes.
+TEST(Abuse, UnclearOrLargeBodyLengthsAreRefusedAtOnce) {
+  DemoServer server;
+  server.start();
+  const std::string start = "POST /control/fault HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+                            "\r\nConnection: close\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  const struct {
+    const char* what;
+    std::string headers;
+    const char* reply;
+  } cases[] = {
+      {"one length", "Content-Length: 10\r\n", "HTTP/1.1 200"},
+      {"two equal lengths", "Content-Length: 10\r\nContent-Length: 10\r\n", "HTTP/1.1 400"},
+      {"two different lengths", "Content-Length: 10\r\nContent-Length: 3\r\n", "HTTP/1.1 400"},
+      {"length and chunked", "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 400"},
+      {"chunked and length", "Transfer-Encoding: chunked\r\ncontent-length: 10\r\n", "HTTP/1.1 400"},
+      {"chunked alone", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 411"},
+      {"length not a number", "Content-Length: ten\r\n", "HTTP/1.1 400"},
+      {"negative length", "Content-Length: -1\r\n", "HTTP/1.1 413"},
+      {"huge length", "Content-Length: 99999999999999999999999\r\n", "HTTP/1.1 413"},
+      {"a length over 64 KiB", "Content-Length: 65537\r\n", "HTTP/1.1 413"},
+  };
+  for (const auto& c : cases) {
+    const auto sent = steady_clock::now();
+    // Only the head and a body of 10 bytes are sent: an answer that waited
+    // for more would come after rawExchange's second of silence.
+    const std::string reply = testing::rawExchange(server.port(), start + c.headers + "\r\nfault=none");
+    EXPECT_EQ(reply.substr(0, 12), c.reply) << c.what;
+    EXPECT_LT(steady_clock::now() - sent, 900ms) << c.what;
+  }
+}
+
+// 300 connections that send their request a byte at a time, far more than
+// the service has workers: a good client is still answered within a
+// second each time it asks, and every slow connection is closed once the
+// request time has run out, however long it waited.
+TEST(Abuse, ManySlowClientsHoldNoWorker) {
+  DemoServer server;
+  ServerOptions options;
+  options.limits.requestTime = 3s;
+  server.start(options);
+  std::vector<int> slow;
+  for (int i = 0; i < 300; ++i) slow.push_back(testing::connectTo("127.0.0.1", server.port()));
+  const auto start = steady_clock::now();
+  std::vector<steady_clock::duration> answerTimes;
+  for (int ask = 0; ask < 5; ++ask) {
+    for (const int socket : slow) ::send(socket, "G", 1, MSG_NOSIGNAL);
+    const auto asked = steady_clock::now();
+    EXPECT_EQ(testing::fetch(server.baseUrl() + "/site/blank.html"), blankPage());
+    answerTimes.push_back(steady_clock::now() - asked);
+    std::this_thread::sleep_for(300ms);
+  }
+  for (const auto& time : answerTimes) EXPECT_LT(time, 1s);
+  std::size_t open = 0;
+  for (const int socket : slow) {
+    pollfd wait{socket, POLLIN, 0};
+    const auto left = duration_cast<milliseconds>(start + 5s - steady_clock::now()).count();
+    if (::poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0))) == 0) ++open;
+    ::close(socket);
+  }
+  EXPECT_EQ(open, 0u) << "slow connections still open 5 s after they began";
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class Faults : public ::testing::Test {
   }
 
   std::string post(const std::string& form) {
-    return testing::rawExchange(server.port(), "POST /control/fault HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+    return testing::rawExchange(server.port(), "POST /control/fault HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                   std::to_string(server.port()) + "\r\nConnection: close\r\n"
                                                "Content-Type: application/x-www-form-urlencoded\r\n"
                                                "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
   }

@@ -119,11 +119,23 @@ std::string repeated(std::string_view piece, int times) {
   return out;
 }
 
-// Elements nested tens of thousands deep would keep the tree builder busy
-// for minutes or hours: such a page is refused before parsing. Long pages
-// of siblings, of elements a browser closes by itself, or of stray end
-// tags are read as usual.
-TEST(HtmlSerializer, RefusesOnlyPagesNestedTooDeeply) {
+// Attributes named a0, a1, ... in `tags` start tags of `each` attributes.
+std::string tagsWithAttributes(int tags, int each) {
+  std::string out;
+  for (int t = 0; t < tags; ++t) {
+    out += "<p";
+    for (int i = 0; i < each; ++i) out += " a" + std::to_string(i) + "=\"v>\"";
+    out += ">x";
+  }
+  return out;
+}
+
+// Elements nested tens of thousands deep, or tags of thousands of
+// attributes, would keep the parser busy for minutes or hours: such a page
+// is refused before parsing. Long pages of siblings, of elements a browser
+// closes by itself, of stray end tags or of tags with a few attributes are
+// read as usual.
+TEST(HtmlSerializer, RefusesOnlyPagesThatCostTooMuch) {
   const struct {
     const char* what;
     std::string html;
@@ -131,6 +143,11 @@ TEST(HtmlSerializer, RefusesOnlyPagesNestedTooDeeply) {
   } cases[] = {
       {"50,000 nested DIVs", repeated("<div>", 50'000), true},
       {"DIVs whose end tags name another element", repeated("<div></span>", 20'000), true},
+      {"50,000 self-closed DIVs: HTML ignores the mark", repeated("<div/>", 50'000), true},
+      {"50,000 self-closed void elements", repeated("<br/><img src=x />", 50'000), false},
+      {"a tag of 20,000 attributes, quoted values holding \">\"", tagsWithAttributes(1, 20'000), true},
+      {"100 tags of 1,200 attributes", tagsWithAttributes(100, 1'200), true},
+      {"20,000 tags of 10 attributes", tagsWithAttributes(20'000, 10), false},
       {"5,000 nested DIVs", repeated("<div>", 5'000), false},
       {"100,000 sibling DIVs", repeated("<div>x</div>", 100'000), false},
       {"unclosed paragraphs and list items", repeated("<p>x<li>y", 50'000), false},

@@ -35,9 +35,10 @@ std::string repeated(std::string_view piece, int times) {
   return out;
 }
 
-// Self-closing DIVs are start tags to a browser: 200,000 of them nest
-// 200,000 deep and keep the tree builder busy for minutes.
-const std::string kDeepPage = repeated("<div/>", 200'000);
+// DIVs nested 9,000 deep, closed and nested again 30 times: each nest is
+// within what the pre-check lets through, and together they keep the tree
+// builder busy for seconds of processor time.
+const std::string kDeepPage = repeated(repeated("<div>", 9'000) + repeated("</div>", 9'000), 30);
 
 // The /proc/PID/stat lines of the page worker server below `parent` and of
 // its workers (their process name is cut to 15 characters), by process id.
@@ -134,6 +135,8 @@ TEST(PageWorkers, APageThatBreaksALimitFailsAlone) {
       {"address space", {{}, 10s, 160u * 1024u * 1024u}, repeated("<b>x</b>", 1'000'000), "memory"},
       {"no worker program", {"/nonexistent/placewise-page-worker", 10s, 1u << 30}, "<p>x", "cannot start"},
       {"nested too deeply", {}, repeated("<div>", 50'000), "too deeply"},
+      {"200,000 self-closed DIVs", {}, repeated("<div/>", 200'000), "too deeply"},
+      {"12 MiB of attributes", {}, "<p" + repeated(" a=b", 3 << 20) + ">", "too many attributes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "service/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,77 @@ TEST_F(SettingsFiles, UserFileThenSystemFileThenBuiltIn) {
     }
     fs::remove(files[0]);
     fs::remove(files[1]);
+  }
+}
+
+// Files that are not a small regular file are passed over with one warning,
+// without waiting on them or reading them whole; the next file still counts.
+TEST_F(SettingsFiles, HostileFilesArePassedOverWithOneWarning) {
+  const fs::path fifo = folder_ / "fifo.conf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path sparse = folder_ / "sparse.conf";
+  std::ofstream(sparse) << "ServiceBaseUrl=https://sparse.example\n";
+  fs::resize_file(sparse, 300u << 20);
+  const fs::path large = file("large.conf", ("ServiceBaseUrl=https://large.example\n" + std::string(64 * 1024, '#')).c_str());
+  const fs::path zero = folder_ / "zero.conf";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path dangling = folder_ / "dangling.conf";
+  fs::create_symlink(folder_ / "nowhere", dangling);
+  struct Case {
+    const char* name;
+    fs::path path;
+    int errorLines;
+  } cases[] = {
+      {"symlink to /dev/zero", zero, 1},
+      {"FIFO without a writer", fifo, 1},
+      {"folder", folder_, 1},
+      {"sparse 300 MB file", sparse, 1},
+      {"one byte over 64 KiB", large, 1},
+      {"symlink to nothing: a missing file", dangling, 0},
+  };
+  const fs::path system = file("system.conf", "SiteBaseUrl=https://system.example/\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream errors;
+    const Settings settings = readSettings({c.path, system}, errors);
+    EXPECT_EQ(settings.serviceBaseUrl, builtInSettings().serviceBaseUrl);
+    EXPECT_EQ(settings.siteBaseUrl, "https://system.example/");
+    const std::string report = errors.str();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), c.errorLines) << report;
+  }
+}
+
+TEST_F(SettingsFiles, AFileOfExactly64KiBIsRead) {
+  std::string text = "ServiceBaseUrl=https://forms.example.net\n";
+  text += std::string(64 * 1024 - text.size(), '#');
+  std::ostringstream errors;
+  EXPECT_EQ(readSettings({file("user.conf", text.c_str())}, errors).serviceBaseUrl, "https://forms.example.net");
+  EXPECT_EQ(errors.str(), "");
+}
+
+// A bad value is shown without its password, with control characters
+// written out and cut after 200 characters.
+TEST_F(SettingsFiles, BadValuesAreShownSafely) {
+  const std::string longValue = "ftp://" + std::string(60'000, 'a');
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string shown;  // between the quotes of the warning
+  } cases[] = {
+      {"password", "ftp://u:secret@host/", "ftp://u:***@host/"},
+      {"ESC, BEL and a CSI sequence", "ftp://host/\x1b]0;title\x07\x1b[2J", "ftp://host/\\x1B]0;title\\x07\\x1B[2J"},
+      {"C1 control in UTF-8", "ftp://host/\xC2\x9B" "2J \xC3\xA9", "ftp://host/\\u009B2J \xC3\xA9"},
+      {"60,000 characters", longValue, longValue.substr(0, 200) + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder_ / "user.conf";
+    std::ofstream(path) << "ServiceBaseUrl=" << c.value << '\n';
+    std::ostringstream errors;
+    readSettings({path}, errors);
+    const std::string report = errors.str();
+    EXPECT_NE(report.find('"' + c.shown + '"'), std::string::npos) << report;
+    EXPECT_EQ(report.find("secret"), std::string::npos) << report;
   }
 }
 

@@ -45,10 +45,12 @@ TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
     std::vector<std::string> command;
     const char* page;
     const char* expected;
+    int status = 0;
+    const char* err = "";
   } cases[] = {
       {{"race"}, "race.html", "race.json"},
       {{"race"}, "race_cut_short.html", "race_cut_short.json"},
-      {{"race"}, "meetings.html", "race_not_a_race.json"},
+      {{"race"}, "meetings.html", "race_not_a_race.json", 1, "not a race form page: no runners\n"},
       {{"race"}, "race_controls.html", "race_controls.json"},
       {{"race", "--document"}, "race.html", "race.json"},
       {{"race", "--document"}, "race_utf8.html", "race_utf8_document.json"},
@@ -60,11 +62,12 @@ TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
     args.insert(args.end(), c.command.begin(), c.command.end());
     args.push_back(fixture(c.page).string());
     const CliOutcome outcome = run(args);
-    EXPECT_EQ(outcome.status, 0) << c.page;
+    EXPECT_EQ(outcome.status, c.status) << c.page;
     EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(fileText(fixture(c.expected))))
         << c.command[0] << " " << c.page << "\n" << outcome.out;
     EXPECT_EQ(outcome.out.back(), '\n') << c.page;
-    EXPECT_EQ(outcome.err, "") << c.page;
+    EXPECT_TRUE(outcome.err.ends_with(c.err)) << c.page << outcome.err;
+    if (!*c.err) EXPECT_EQ(outcome.err, "") << c.page;
   }
 }
 
@@ -182,6 +185,11 @@ TEST_F(Cli, CsvQuotesNamesWithCommasAndQuotationMarks) {
 
 TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
   mkfifo((dir_ / "fifo").c_str(), 0600);
+  std::ofstream(dir_ / "empty.html").close();
+  std::ofstream(dir_ / "404.html") << "<html><head><title>404 Not Found</title></head>"
+                                      "<body><h1>Not Found</h1></body></html>\n";
+  std::ofstream(dir_ / "blank.html") << "<HTML><HEAD><TITLE></TITLE></HEAD><BODY></BODY></HTML>\r\n";
+  const std::string empty = (dir_ / "empty.html").string();
   std::ofstream(dir_ / "large.html").close();
   fs::resize_file(dir_ / "large.html", 16u * 1024u * 1024u + 1u);
   const std::string race = fixture("race.html").string();
@@ -197,6 +205,11 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
       {{"meetings", dir_.string()}, 1, false, false, "placewise_cli_test_"},
       {{"race", "a.html", "b.html"}, 1, false, false, "b.html"},
       {{"race", race, "b.html"}, 3, false, false, "b.html"},
+      {{"race", empty}, 1, false, false, "empty.html: not a race form page: no runners"},
+      {{"race", (dir_ / "404.html").string()}, 1, false, false, "not a race form page: no runners"},
+      {{"--csv", "race", (dir_ / "blank.html").string()}, 1, false, false, "not a race form page: no runners"},
+      {{"race", "--document", (dir_ / "blank.html").string()}, 1, false, false, "not a race form page: no runners"},
+      {{"--json", "race", empty, race}, 3, false, false, "empty.html: not a race form page"},
       {{"race", "/dev/zero"}, 1, false, false, "/dev/zero: not a regular file"},
       {{"race", "--document", "/dev/zero"}, 1, false, false, "/dev/zero: not a regular file"},
       {{"race", (dir_ / "fifo").string()}, 1, false, false, "fifo: not a regular file"},
@@ -226,6 +239,17 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
     if (c.errorNaming) {
       EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << what << outcome.err;
     }
+  }
+}
+
+// Output that cannot be written is a failure, said on standard error.
+TEST_F(Cli, OutputToAFullDeviceFails) {
+  const std::string race = fixture("race.html").string();
+  for (const std::string command : {"race " + race, "--csv race " + race, "--json meetings " + fixture("meetings.html").string()}) {
+    const CliOutcome outcome =
+        placewise::testing::runProgram("/bin/sh", {"-c", "exec \"$0\" " + command + " >/dev/full", PLACEWISE_CLI}, dir_);
+    EXPECT_EQ(outcome.status, 1) << command;
+    EXPECT_EQ(outcome.err, "placewise-cli: could not write the output: no space left on the device\n") << command;
   }
 }
 

@@ -51,7 +51,7 @@ TEST(MeetingSheet, CsvHasOneQuotedRowPerRunnerWithItsBreakdownAndTip) {
             header +
                 "03/10/2006,m12,RANDWICK (NSW),1,12:30,RANDWICK ,1200m,http://h/r1,,1,1,x3211,\"SAY \"\"WHEN\"\", NOW\","
                 "J Smith,58,7,no,3.8,58,0,2.3333333,6.133333,2,2nd,23\r\n"
-                "03/10/2006,m12,RANDWICK (NSW),1,12:30,RANDWICK ,1200m,http://h/r1,,2,2,1,Brävo,\"K\nLee\x1b\","
+                "03/10/2006,m12,RANDWICK (NSW),1,12:30,RANDWICK ,1200m,http://h/r1,,2,2,1,Brävo,K Lee\\x1B,"
                 "54.5,2,no,0.2,54.5,3.5,0.6666667,4.366667,1,1st,45\r\n"
                 "03/10/2006,m12,RANDWICK (NSW),1,12:30,RANDWICK ,1200m,http://h/r1,,3,3,,Charlie,M,56,4,no,3.8,56,2,"
                 "1.3333334,7.133333,3,3rd,11\r\n"
@@ -87,6 +87,31 @@ TEST(MeetingSheet, TableCellsKeepTheirLineAndShowControlCharacters) {
       {u"\x7f\u0085\u009b", "\\x7F\\x85\\x9B"}, {u"Zoë Côté — “x”", "Zoë Côté — “x”"},
   };
   for (const Case& c : cases) EXPECT_EQ(tableCell(c.text), c.cell) << c.cell;
+}
+
+// Page text that a spreadsheet would run as a formula is written as text.
+TEST(MeetingSheet, CsvTextCellsCannotBecomeFormulas) {
+  struct Case {
+    Text text;
+    const char* cell;
+  } cases[] = {
+      {u"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+      {u"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+      {u"-2+3", "'-2+3"},
+      {u"@SUM(A1)", "'@SUM(A1)"},
+      {u"\t=1", "' =1"},
+      {u"\r=1", "' =1"},
+      {u"ESC\x1b]0;x\a", "ESC\\x1B]0;x\\x07"},
+      {u"A=B", "A=B"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvTextCell(c.text), c.cell) << c.cell;
+
+  MeetingSheet sheet = smallSheet();
+  sheet.meetings[0].races[0].report.runners[2].horseName = u"=1+1";
+  const std::string csv = sheetCsv(sheet);
+  EXPECT_NE(csv.find(",'=1+1,"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find(",=1+1,"), std::string::npos) << csv;
 }
 
 TEST(MeetingSheet, ProgressText) {

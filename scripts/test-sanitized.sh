@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
+# a folder of its own (build-asan/, the benchmarks left out: they are not
+# tests) and runs the whole suite there, windows included. Any report of
+# either sanitizer fails the test that made it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${PLACEWISE_SANITIZED_BUILD_DIR:-build-asan}
+PLACEWISE_BUILD_DIR=$build_dir bash scripts/setup.sh -DPLACEWISE_SANITIZE=ON -DPLACEWISE_BENCH=OFF
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600
