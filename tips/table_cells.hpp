@@ -2,8 +2,10 @@
 // on the clipboard.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "readers/text.hpp"
 
@@ -17,5 +19,13 @@ std::string tableCell(TextView text);
 
 // The cells joined by tabs, ended by a line feed.
 void appendTableLine(std::string& out, std::initializer_list<TextView> cells);
+
+// Tab-separated tables laid out for a person at a terminal. Each run of
+// lines with the same number of cells is one table: its columns are padded
+// with spaces to the widest cell, two spaces apart. A cell wider than
+// `widestCell` characters is cut, its last character an ellipsis; the last
+// cell of a line is never cut or padded, so an address there stays whole.
+// Empty lines stay as they are.
+std::string alignedTables(std::string_view tsv, std::size_t widestCell);
 
 }  // namespace placewise

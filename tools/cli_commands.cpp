@@ -56,13 +56,23 @@ int statusFor(std::size_t failed, std::size_t all) {
   return failed == all ? 1 : 3;
 }
 
+bool isTables(OutputForm form) { return form == OutputForm::Tables || form == OutputForm::AlignedTables; }
+
+// Names and texts longer than this are cut in aligned columns.
+constexpr std::size_t kWidestAlignedCell = 32;
+
+std::string tablesIn(OutputForm form, std::string tsv) {
+  return form == OutputForm::AlignedTables ? alignedTables(tsv, kWidestAlignedCell) : tsv;
+}
+
 // Tables of several pages: each under a line naming it, apart by an empty line.
-void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index) {
+void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form) {
+  std::string tables;
   if (command.sources.size() > 1) {
-    if (index > 0) std::cout << '\n';
-    std::cout << "Page\t" << tableCell(fromUtf8(command.sources[index])) << '\n';
+    if (index > 0) tables += '\n';
+    tables += "Page\t" + tableCell(fromUtf8(command.sources[index])) + '\n';
   }
-  std::cout << raceTables(report, command.breakdown);
+  std::cout << tablesIn(form, tables + raceTables(report, command.breakdown));
 }
 
 // Today's local date as the selection page's date list writes it.
@@ -143,7 +153,7 @@ int runRace(const RaceCommand& command, OutputForm form) {
     }
     const RaceReport report = raceReport(std::move(page.text));
     if (form == OutputForm::Json) std::cout << raceJson(report, command.breakdown);
-    if (form == OutputForm::Tables) printRaceTables(report, command, i);
+    if (isTables(form)) printRaceTables(report, command, i, form);
     if (form == OutputForm::Csv) {
       SheetRace& race = pages.races.emplace_back();
       race.address = command.sources[i];
@@ -163,7 +173,7 @@ int runMeetings(const std::string& source, const ServiceChoice& service, OutputF
     return 1;
   }
   const MeetingsReport report = meetingsReport(std::move(page.text));
-  std::cout << (form == OutputForm::Json ? meetingsJson(report) : meetingsTables(report, service.baseFor(source)));
+  std::cout << (form == OutputForm::Json ? meetingsJson(report) : tablesIn(form, meetingsTables(report, service.baseFor(source))));
   return statusFor(0, 1);
 }
 
@@ -188,7 +198,7 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
   if (form == OutputForm::Json) std::cout << sheetJson(sheet);
   if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
-  if (form == OutputForm::Tables) std::cout << sheetText(sheet);
+  if (isTables(form)) std::cout << tablesIn(form, sheetText(sheet));
   const std::size_t failed = sayFailedRaces(sheet);
   if (failed > 0) return 3;
   return statusFor(0, 1);
