@@ -64,7 +64,9 @@ ShowRequestServer::ShowRequestServer(std::function<bool()> showWindow, QObject* 
   connect(server_, &QLocalServer::newConnection, this, [this] { takeConnections(); });
 }
 
-ShowRequestServer::~ShowRequestServer() { server_->close(); }
+ShowRequestServer::~ShowRequestServer() { close(); }
+
+void ShowRequestServer::close() { server_->close(); }
 
 bool ShowRequestServer::listen(const QString& socketPath) {
   QLocalServer::removeServer(socketPath);
