@@ -96,6 +96,30 @@ class ProgramTest : public QObject {
     QCOMPARE(programFilesLeft(folder), QStringList());
   }
 
+  // "I Agree" while the maker's site holds the banner open: the main window
+  // comes at once; its close box then ends the program there, the banner
+  // step still waiting, and no file of the program is left.
+  void closeBoxWhileTheBannerIsHeld() {
+    demo::DemoServer server;
+    server.start({});
+    demo::FaultSettings hold;
+    hold.fault = demo::Fault::HoldOpen;
+    hold.holdOpen = 60s;
+    hold.pathContains = "adsbase";
+    server.setFault(hold);
+    const ProgramFolder folder(QStringLiteral(PLACEWISE_DRIVEN_PROGRAM));
+    DrivenProgram program(folder, QString::fromStdString(server.baseUrl()));
+    QVERIFY(program.waitFor("painted frmSplash"));
+    QVERIFY(program.command("agree"));
+    QVERIFY(program.waitFor("painted frmParser", 3000));
+    QTRY_VERIFY(QFile::exists(folder.path("iFrame_page.html")));
+    QVERIFY(program.command("close-in 0"));
+    QVERIFY(program.waitFor("closing"));
+    QVERIFY(program.process().waitForFinished(3000));
+    QCOMPARE(program.process().exitCode(), 0);
+    QCOMPARE(programFilesLeft(folder), QStringList());
+  }
+
   // A second start while the first copy's main window is minimised behind
   // another window: the second ends, the first is back and active.
   void secondStartBringsTheFirstForward() {
