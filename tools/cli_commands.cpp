@@ -173,7 +173,8 @@ int runMeetings(const std::string& source, const ServiceChoice& service, OutputF
     return 1;
   }
   const MeetingsReport report = meetingsReport(std::move(page.text));
-  std::cout << (form == OutputForm::Json ? meetingsJson(report) : tablesIn(form, meetingsTables(report, service.baseFor(source))));
+  std::cout << (form == OutputForm::Json ? meetingsJson(report)
+                                         : tablesIn(form, meetingsTables(report, service.baseFor(source))));
   return statusFor(0, 1);
 }
 

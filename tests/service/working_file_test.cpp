@@ -99,7 +99,8 @@ TEST_F(WorkingFile, FailureReasonsNameTheDiskOrTheWorkingFolder) {
   }
   std::error_code error;
   EXPECT_FALSE(replaceFileWhole(dir_ / "missing" / "test.html", "x", error));
-  EXPECT_EQ(workingFileFailure(error, dir_ / "missing"), "the program's working folder " + (dir_ / "missing").string() + " is missing");
+  EXPECT_EQ(workingFileFailure(error, dir_ / "missing"),
+            "the program's working folder " + (dir_ / "missing").string() + " is missing");
 }
 
 }  // namespace

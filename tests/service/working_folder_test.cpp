@@ -124,8 +124,8 @@ TEST_F(WorkingFolder, LockPathHoldsOnlyARegularFile) {
        true, false},
       {"a pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, true, false},
       {"an empty folder", [](const fs::path& p) { fs::create_directory(p); }, true, false},
-      {"a file larger than a lock", [](const fs::path& p) { std::ofstream(p) << std::string(kLargestLockFile + 1, 'x'); },
-       true, false},
+      {"a file larger than a lock",
+       [](const fs::path& p) { std::ofstream(p) << std::string(kLargestLockFile + 1, 'x'); }, true, false},
       {"a folder with a file in it",
        [](const fs::path& p) {
          fs::create_directory(p);
