@@ -93,7 +93,8 @@ bool clearLockPath(const std::filesystem::path& lockFile, std::ostream& errors) 
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::symlink_status(lockFile, error);
-  if (status.type() == fs::file_type::not_found) return true;
+  // Nothing there, or nothing to be seen: making the lock decides.
+  if (error || status.type() == fs::file_type::not_found) return true;
   if (status.type() == fs::file_type::regular && fs::file_size(lockFile, error) <= kLargestLockFile && !error)
     return true;
   if (!error && fs::remove(lockFile, error)) return true;
