@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -177,14 +178,43 @@ void frmSplash::loadStep() {
   QCoreApplication::processEvents();
   downloadIframe();
   bannerLoading = false;
+  if (agreedWhileLoading_) unload();
 }
 
+void frmSplash::showAndLoad() {
+  bannerLoading = true;
+  loadAwaitsDrawing_ = true;
+  show();
+  QTimer::singleShot(kLoadStepLatestMs, this, [this] { queueLoadStep(); });
+}
+
+void frmSplash::queueLoadStep() {
+  if (!loadAwaitsDrawing_) return;
+  loadAwaitsDrawing_ = false;
+  QTimer::singleShot(0, this, [this] { loadStep(); });
+}
+
+void frmSplash::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  queueLoadStep();
+}
+
+// While the banner step runs, the window only hides: it is unloaded when
+// the step, which runs inside it, has ended.
 void frmSplash::cmdOK_Click() {
-  if (bannerLoading) return;
+  if (bannerLoading) {
+    agreedWhileLoading_ = true;
+    hide();
+  } else {
+    unload();
+  }
+  mainWindow().show();
+}
+
+void frmSplash::unload() {
   unloading_ = true;
   setAttribute(Qt::WA_DeleteOnClose);
   close();
-  mainWindow().show();
 }
 
 void frmSplash::cmdCancel_Click() { endProgramAtOnce(); }
@@ -202,32 +232,33 @@ void frmSplash::closeEvent(QCloseEvent* event) {
 
 void frmSplash::downloadIframe() {
   try {
-    if (isConnectedTo(siteBaseUrl)) {
-      const QString copy = appFilePath(QStringLiteral("adsbase.html"));
-      if (fileExists(copy)) removeOrThrow(copy);
-      const Text body = fetchBanner();
-      QCoreApplication::processEvents();
-      startProgress(bannerCount(body.size()));
-      copyBanner(body);
-      createHTMLSource(QStringLiteral("adsbase.html"));
-    } else {
+    pointBannerAt(QStringLiteral("blank.html"));
+    if (!isConnectedTo(siteBaseUrl)) {
       pgBar->hide();
-      createHTMLSource(QStringLiteral("blank.html"));
+      return;
     }
-    showBannerPage();
+    const QString copy = appFilePath(QStringLiteral("adsbase.html"));
+    if (fileExists(copy)) removeOrThrow(copy);
+    const Text body = fetchBanner();
+    QCoreApplication::processEvents();
+    startProgress(bannerCount(body.size()));
+    copyBanner(body);
+    pointBannerAt(QStringLiteral("adsbase.html"));
   } catch (const std::exception&) {
     ignoringFailure([this] { createHTMLSource(QStringLiteral("blank.html")); });
     ignoringFailure([this] { showBannerPage(); });
   }
 }
 
+void frmSplash::pointBannerAt(const QString& filename) {
+  createHTMLSource(filename);
+  showBannerPage();
+}
+
 // The banner document as text, fetched on a thread of its own while events
-// are handled; throws when the fetch fails or the program is ending. The
-// main window, which the banner step loads in any case, is loaded while the
-// fetch runs, so a slow site costs the start no more than its own limits.
+// are handled; throws when the fetch fails or the program is ending.
 Text frmSplash::fetchBanner() {
   BackgroundFetch fetch((siteBaseUrl + QStringLiteral("adsbase.html")).toStdString(), inetIframe.limits());
-  mainWindow();
   TransferWait wait;
   fetch.whenEnded(wait.wakeUp());
   if (!wait.run([&] { return fetch.ended(); }))

@@ -35,6 +35,7 @@ class frmSplash : public QWidget {
   QString appFolder;
   QString siteBaseUrl;  // ends with a slash
 
+  // True while the load step runs (from showAndLoad on).
   bool bannerLoading = false;
 
   QLabel* Label1 = nullptr;
@@ -47,9 +48,16 @@ class frmSplash : public QWidget {
 
   // Load step: the banner step with bannerLoading set around it.
   void loadStep();
+  // Shows the window and runs the load step once the window has been drawn
+  // (or kLoadStepLatestMs after showing it, whichever comes first), so a
+  // slow site never holds the disclaimer back. "I Agree" during the banner
+  // step shows the main window at once; the banner comes in behind it.
+  void showAndLoad();
+  static constexpr int kLoadStepLatestMs = 300;
 
-  // Banner step: fetch the banner copy, write the banner page, show it in
-  // the main window's browser view. Never passes a failure on.
+  // Banner step: the banner page, pointing at blank.html, shown in the main
+  // window's browser view; then the banner copy fetched and the page
+  // pointed at it. Never passes a failure on.
   void downloadIframe();
   // Writes iFrame_page.html framing `filename`; failures throw.
   void createHTMLSource(const QString& filename);
@@ -64,6 +72,7 @@ class frmSplash : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void createControls();
@@ -73,9 +82,14 @@ class frmSplash : public QWidget {
   Text fetchBanner();
   void copyBanner(const Text& body);
   void showBannerPage();
+  void pointBannerAt(const QString& filename);
+  void queueLoadStep();
+  void unload();
 
   MainWindowLoader loadMainWindow_;
   bool unloading_ = false;
+  bool loadAwaitsDrawing_ = false;  // shown, load step not yet queued
+  bool agreedWhileLoading_ = false;
 };
 
 // The body length as the banner's 16-bit progress count; a longer body

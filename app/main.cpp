@@ -1,8 +1,12 @@
 // The program's entry: one copy at a time (a second start brings the
 // running copy's window forward and ends), then the disclaimer window,
-// which loads the main window during its banner step.
+// which loads the main window during its banner step. However the program
+// ends, it ends at once, without tearing the windows down, after removing
+// its lock and socket.
 #include <QApplication>
+#include <QFile>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <iostream>
 #include <memory>
@@ -10,11 +14,13 @@
 #include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
+#include "app/program_end.hpp"
 #include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
 #include "record/record_store.hpp"
 #include "service/settings.hpp"
+#include "service/working_folder.hpp"
 
 int main(int argc, char** argv) {
   placewise::configureBrowserEngine();
@@ -25,7 +31,15 @@ int main(int argc, char** argv) {
   // A lock held by a running copy ends this one; a copy that crashed leaves
   // a lock whose process is gone, which is taken over. The age of a lock
   // says nothing: a copy may run for days. A lock that cannot be made at all
-  // (no writable folder) does not keep the program from starting.
+  // (no writable folder) does not keep the program from starting; something
+  // other than a lock file in its place that cannot be removed does.
+  if (!placewise::clearLockPath(QFile::encodeName(placewise::instanceLockPath()).toStdString(), std::cerr)) {
+    QMessageBox::critical(nullptr, QStringLiteral("Placewise"),
+                          QStringLiteral("Placewise cannot start: %1 is in the way of its lock file and cannot be "
+                                         "removed. Remove it and start Placewise again.")
+                              .arg(placewise::instanceLockPath()));
+    return 1;
+  }
   QLockFile instance(placewise::instanceLockPath());
   instance.setStaleLockTime(0);
   if (!placewise::becomeRunningCopy(instance, placewise::showRequestSocketPath())) return 0;
@@ -37,8 +51,8 @@ int main(int argc, char** argv) {
   // comes forward. Before either exists the program is still starting and
   // shows its window anyway; once the main window has gone it is ending.
   placewise::ShowRequestServer showRequests([&] {
-    if (splash) {
-      if (splash->isVisible()) placewise::bringToFront(splash);
+    if (splash && splash->isVisible()) {
+      placewise::bringToFront(splash);
       return true;
     }
     if (!mainWindow) return true;
@@ -47,13 +61,17 @@ int main(int argc, char** argv) {
     return true;
   });
   showRequests.listen(placewise::showRequestSocketPath());
+  placewise::setEndSteps([&] {
+    showRequests.close();
+    instance.unlock();
+  });
 
-  // Ended by the system: the main window closes the normal way, which
-  // removes the working files, and the event loop ends even while only the
-  // disclaimer is up (or before the loop has started).
+  // Ended by the system: the main window (loaded, or already shown) closes
+  // the normal way, which removes the working files, and the program ends
+  // there and then, even while only the disclaimer is up.
   placewise::SystemEndWatch systemEnd([&] {
     if (mainWindow) mainWindow->close();
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    placewise::endProgramAtOnce();
   });
 
   const placewise::Settings settings = placewise::readSettings(placewise::settingsFiles(), std::cerr);
@@ -66,7 +84,11 @@ int main(int argc, char** argv) {
     return *mainWindow;
   };
   splash = new placewise::frmSplash(loadMainWindow, settings);
-  splash->loadStep();
-  splash->show();
-  return QApplication::exec();
+  splash->showAndLoad();
+  // The last window closed (the close box, Alt+F4) has removed the working
+  // files; the program ends there, not after a step that was waiting.
+  QObject::connect(&app, &QGuiApplication::lastWindowClosed, [] { placewise::endProgramAtOnce(); });
+  QApplication::exec();
+  placewise::endProgramAtOnce();
+  return 0;
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -36,13 +37,27 @@ MeetingSheet withOneMeeting(MeetingSheet sheet) {
   return sheet;
 }
 
+// Why `file` could not be written, in plain words. The toolkit reports a
+// full disk as a resource error, or as a short write with no error at all,
+// and a file that cannot be made (the temporary one beside it) as an open
+// error.
+QString failureReason(const QSaveFile& file) {
+  if (file.error() == QFileDevice::ResourceError || file.error() == QFileDevice::NoError)
+    return QStringLiteral("the disk is full");
+  if (file.error() == QFileDevice::OpenError)
+    return QStringLiteral("the folder %1 cannot be written").arg(QFileInfo(file.fileName()).absolutePath());
+  QString reason = file.errorString();
+  if (!reason.isEmpty()) reason[0] = reason[0].toLower();
+  return reason;
+}
+
 // Writes `bytes` whole or not at all; the reason when it could not.
 QString writeWholeFile(const QString& path, const std::string& bytes) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (!file.open(QIODevice::WriteOnly)) return failureReason(file);
   if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-    return file.errorString();
-  if (!file.commit()) return file.errorString();
+    return failureReason(file);
+  if (!file.commit()) return failureReason(file);
   return {};
 }
 
@@ -299,7 +314,8 @@ void MeetingTipsWindow::saveCsv() {
   if (path.isEmpty()) return;
   const QString failure = writeWholeFile(path, sheetCsv(sheet_));
   if (!failure.isEmpty())
-    QMessageBox::warning(this, QStringLiteral("Save CSV"), QStringLiteral("%1 could not be saved: %2").arg(path, failure));
+    QMessageBox::warning(this, QStringLiteral("Save CSV"),
+                         QStringLiteral("The sheet could not be saved as %1: %2.").arg(path, failure));
 }
 
 void MeetingTipsWindow::printSheet() {

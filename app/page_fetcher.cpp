@@ -31,9 +31,15 @@ void requireBareFileName(const QString& filename) {
     throw std::invalid_argument("not a bare file name: " + filename.toStdString());
 }
 
-bool writeWholeFile(const QString& path, const std::string& bytes) {
-  return replaceFileWhole(std::filesystem::path(path.toStdU16String()), bytes);
+// Writes a working file whole, or throws saying why as a punter would
+// understand it: the disk, or the program's working folder, never the file.
+void writeWorkingFile(const QString& path, const std::string& bytes) {
+  const std::filesystem::path file(path.toStdU16String());
+  std::error_code error;
+  if (!replaceFileWhole(file, bytes, error)) throw std::runtime_error(workingFileFailure(error, file.parent_path()));
 }
+
+std::string savedFileBytes(const QString& sData) { return toAnsi((sData + QStringLiteral("\r\n")).toStdU16String()); }
 
 // The progress bar as a busy indicator for as long as it lives, drawn
 // enabled (it takes no input) though the busy state disabled it; its range,
@@ -135,8 +141,7 @@ void frmParser::downloadTRACK(const QString& mUrl, const QString& filename) {
                 [this](std::function<void()> wake) { trackFetch->whenEnded(std::move(wake)); });
   const Text page = fromAnsi(trackFetch->body());
   trackFetch.reset();
-  if (!writeWholeFile(appFilePath(filename), toAnsi(joinNonEmptyLines(page))))
-    throw std::runtime_error("the working file " + filename.toStdString() + " could not be written");
+  writeWorkingFile(appFilePath(filename), toAnsi(joinNonEmptyLines(page)));
 }
 
 // The load runs on the document's own thread. A document that does not
@@ -161,13 +166,12 @@ void frmParser::Parse(const QString& sFile) {
   lblStatus->setText(QStringLiteral("Extracting links"));
   savedPagePath = appFilePath(QStringLiteral("test.html"));
   savedPageHtml = QString::fromStdU16String(loadedDocument->outerHTML());
-  if (!saveFile(savedPagePath, savedPageHtml))
-    throw std::runtime_error("the working file test.html could not be written");
+  writeWorkingFile(savedPagePath, savedFileBytes(savedPageHtml));
   lblStatus->setText(QStringLiteral("Done"));
 }
 
 bool frmParser::saveFile(const QString& sFileName, const QString& sData) {
-  return writeWholeFile(sFileName, toAnsi((sData + QStringLiteral("\r\n")).toStdU16String()));
+  return replaceFileWhole(std::filesystem::path(sFileName.toStdU16String()), savedFileBytes(sData));
 }
 
 }  // namespace placewise

@@ -8,7 +8,13 @@ namespace placewise {
 
 namespace {
 
+std::function<void()>& endSteps() {
+  static std::function<void()> steps;
+  return steps;
+}
+
 void exitProcess() {
+  if (endSteps()) endSteps()();
   std::fflush(nullptr);
   std::_Exit(0);
 }
@@ -21,6 +27,8 @@ std::function<void()>& programEnder() {
 }  // namespace
 
 void endProgramAtOnce() { programEnder()(); }
+
+void setEndSteps(std::function<void()> steps) { endSteps() = std::move(steps); }
 
 void setProgramEnder(std::function<void()> ender) {
   programEnder() = ender ? std::move(ender) : exitProcess;

@@ -48,7 +48,7 @@ Text itemText(const QTreeWidgetItem* item, int column) { return item->text(colum
 const QTreeWidgetItem& selectedRace(const QTreeWidget* list) {
   if (const QTreeWidgetItem* current = list->currentItem(); current && current->isSelected()) return *current;
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
-  if (selected.isEmpty()) throw std::runtime_error("no race row selected");
+  if (selected.isEmpty()) throw std::runtime_error("no race was chosen in the list");
   return *selected.front();
 }
 

@@ -68,8 +68,10 @@ ShowRequestServer::ShowRequestServer(std::function<bool()> showWindow, QObject* 
 
 ShowRequestServer::~ShowRequestServer() {
   cutChildConnections(this);
-  server_->close();
+  close();
 }
+
+void ShowRequestServer::close() { server_->close(); }
 
 bool ShowRequestServer::listen(const QString& socketPath) {
   QLocalServer::removeServer(socketPath);

@@ -48,6 +48,8 @@ class ShowRequestServer : public QObject {
 
   // Listens on `socketPath`, replacing a socket file a crashed copy left.
   bool listen(const QString& socketPath);
+  // Stops listening and removes the socket file.
+  void close();
 
   // How long a peer may take to send its request.
   int requestTimeoutMs = 2000;

@@ -17,7 +17,11 @@ Text failedLoadNotice(TextView page, std::string_view reason) {
   return Text(page) + u" could not be loaded: " + fromUtf8(reason) + u".";
 }
 
-Text cancelledLoadNotice(TextView page) { return Text(page) + u" was not loaded: cancelled."; }
+// The meetings names above are plural; every other page name is singular.
+Text cancelledLoadNotice(TextView page) {
+  const bool plural = page.starts_with(u"The meetings of ") || page == meetingsPageName();
+  return Text(page) + (plural ? u" were" : u" was") + u" not loaded: cancelled.";
+}
 
 Text notRacePageNotice(TextView page) { return Text(page) + u" is not a race form page."; }
 

@@ -20,7 +20,7 @@ Text meetingsPageName();
 
 // "<page> could not be loaded: <reason>."
 Text failedLoadNotice(TextView page, std::string_view reason);
-// "<page> was not loaded: cancelled."
+// "<page> was not loaded: cancelled.", "were" for the meetings.
 Text cancelledLoadNotice(TextView page);
 // "<page> is not a race form page."
 Text notRacePageNotice(TextView page);

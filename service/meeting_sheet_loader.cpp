@@ -50,9 +50,17 @@ std::string loadFailureReason(const std::string& failure, const std::string& add
   if (text.starts_with("response larger than")) return "page larger than " + sizeText(limits.maxBodyBytes);
   if (text.starts_with("refused: only http and https"))
     return "refused: the service redirected to an address that is not http or https";
-  if (text.starts_with("transfer cancelled") || text.starts_with("loading abandoned")) return "cancelled";
+  if (text.starts_with("transfer cancelled") || text.starts_with("loading abandoned") ||
+      text.starts_with("loading cancelled"))
+    return "cancelled";
   if (text.starts_with("Couldn't connect to server")) return "no connection to the service";
   if (text.starts_with("Transferred a partial file")) return "answer cut short";
+  if (text.starts_with("Couldn't resolve host name")) return "the service's address could not be found";
+  if (text.starts_with("Server returned nothing")) return "the service sent nothing back";
+  if (text.starts_with("Failure when receiving data") || text.starts_with("Failed sending data"))
+    return "the connection to the service broke off";
+  if (text.starts_with("the server's answer is not HTTP")) return "the service's answer was not a web page";
+  if (text.starts_with("the page could not be parsed")) return "the page could not be read";
   return std::string(text);
 }
 

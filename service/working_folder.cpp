@@ -89,4 +89,18 @@ std::filesystem::path instanceLockFile(const std::filesystem::path& workingFolde
   return workingFolder / "placewise.lock";
 }
 
+bool clearLockPath(const std::filesystem::path& lockFile, std::ostream& errors) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(lockFile, error);
+  // Nothing there, or nothing to be seen: making the lock decides.
+  if (error || status.type() == fs::file_type::not_found) return true;
+  if (status.type() == fs::file_type::regular && fs::file_size(lockFile, error) <= kLargestLockFile && !error)
+    return true;
+  if (!error && fs::remove(lockFile, error)) return true;
+  errors << "placewise: " << lockFile.string() << " is not the program's lock file and cannot be removed"
+         << (error ? ": " + error.message() : std::string()) << '\n';
+  return false;
+}
+
 }  // namespace placewise

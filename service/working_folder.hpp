@@ -4,6 +4,7 @@
 // program installed under /usr works for an ordinary user.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -42,5 +43,14 @@ std::filesystem::path chooseWorkingFolder(const std::filesystem::path& programFo
 // The single-copy lock: one copy of the program per working folder, since
 // two copies sharing one would overwrite each other's files.
 std::filesystem::path instanceLockFile(const std::filesystem::path& workingFolder);
+
+// Readies the lock file's path for the lock. Only a regular file of at most
+// kLargestLockFile bytes is taken as a lock: a link (to /dev/zero, say), a
+// pipe, a device or a folder under that name would hang or fool the lock,
+// so it is removed for the lock to be made again. False, with the reason in
+// `errors`, when such an entry cannot be removed (a folder with files in it
+// is never emptied).
+bool clearLockPath(const std::filesystem::path& lockFile, std::ostream& errors);
+inline constexpr std::uintmax_t kLargestLockFile = 4096;
 
 }  // namespace placewise

@@ -1,6 +1,9 @@
 // Table cells: line structure kept, control characters made visible.
 #include "tips/table_cells.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace placewise {
 namespace {
 
@@ -11,6 +14,70 @@ void appendEscape(std::string& out, char16_t c) {
   out += "\\x";
   out.push_back(kHex[(c >> 4) & 0xF]);
   out.push_back(kHex[c & 0xF]);
+}
+
+using Row = std::vector<std::string_view>;
+
+std::vector<Row> tableRows(std::string_view tsv) {
+  std::vector<Row> rows;
+  while (!tsv.empty()) {
+    const std::size_t end = std::min(tsv.find('\n'), tsv.size());
+    const std::string_view line = tsv.substr(0, end);
+    Row& row = rows.emplace_back();
+    for (std::size_t from = 0; !line.empty() && from <= line.size();) {
+      const std::size_t tab = std::min(line.find('\t', from), line.size());
+      row.push_back(line.substr(from, tab - from));
+      from = tab + 1;
+    }
+    tsv.remove_prefix(std::min(end + 1, tsv.size()));
+  }
+  return rows;
+}
+
+// Characters of UTF-8 text: every byte but the continuation bytes.
+std::size_t characters(std::string_view cell) {
+  return static_cast<std::size_t>(std::count_if(cell.begin(), cell.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The first `count` characters of a cell.
+std::string_view leadingCharacters(std::string_view cell, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < cell.size(); ++end) {
+    if ((cell[end] & 0xC0) != 0x80 && seen++ == count) break;
+  }
+  return cell.substr(0, end);
+}
+
+void appendPadded(std::string& out, std::string_view cell, std::size_t width) {
+  const std::size_t shown = characters(cell);
+  if (shown > width) {
+    out += leadingCharacters(cell, width - 1);
+    out += "\u2026";
+    return;
+  }
+  out += cell;
+  out.append(width - shown, ' ');
+}
+
+// Rows [first, last) are one table with `columns` cells a row.
+void appendAligned(std::string& out, const std::vector<Row>& rows, std::size_t first, std::size_t last,
+                   std::size_t widestCell) {
+  const std::size_t columns = rows[first].size();
+  std::vector<std::size_t> widths(columns, 0);
+  for (std::size_t r = first; r < last; ++r)
+    for (std::size_t c = 0; c + 1 < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
+  for (std::size_t& width : widths) width = std::min(width, widestCell);
+  for (std::size_t r = first; r < last; ++r) {
+    std::string line;
+    for (std::size_t c = 0; c + 1 < columns; ++c) {
+      appendPadded(line, rows[r][c], widths[c]);
+      line += "  ";
+    }
+    line += rows[r][columns - 1];
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line;
+    out.push_back('\n');
+  }
 }
 
 }  // namespace
@@ -55,6 +122,19 @@ std::string guardedCsvField(std::string_view utf8) {
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + '"';
+}
+
+std::string alignedTables(std::string_view tsv, std::size_t widestCell) {
+  const std::vector<Row> rows = tableRows(tsv);
+  std::string out;
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t last = first + 1;
+    while (last < rows.size() && !rows[first].empty() && rows[last].size() == rows[first].size()) ++last;
+    if (rows[first].empty()) out.push_back('\n');
+    else appendAligned(out, rows, first, last, std::max<std::size_t>(widestCell, 2));
+    first = last;
+  }
+  return out;
 }
 
 }  // namespace placewise

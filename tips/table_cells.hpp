@@ -2,6 +2,7 @@
 // on the clipboard.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,5 +32,13 @@ void appendTableLine(std::string& out, std::initializer_list<TextView> cells);
 // or @ (which would start a formula) gets a single quote before it, and the
 // field is quoted when it holds a comma or a quotation mark.
 std::string guardedCsvField(std::string_view utf8);
+
+// Tab-separated tables laid out for a person at a terminal. Each run of
+// lines with the same number of cells is one table: its columns are padded
+// with spaces to the widest cell, two spaces apart. A cell wider than
+// `widestCell` characters is cut, its last character an ellipsis; the last
+// cell of a line is never cut or padded, so an address there stays whole.
+// Empty lines stay as they are.
+std::string alignedTables(std::string_view tsv, std::size_t widestCell);
 
 }  // namespace placewise

@@ -2,7 +2,6 @@
 // addresses (through the network module, loaded only then).
 #include "tools/cli_commands.hpp"
 
-
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -123,12 +122,13 @@ int statusFor(std::size_t failed, std::size_t all) {
 }
 
 // Tables of several pages: each under a line naming it, apart by an empty line.
-void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index) {
+void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form) {
+  std::string tables;
   if (command.sources.size() > 1) {
-    if (index > 0) std::cout << '\n';
-    std::cout << "Page\t" << tableCell(fromUtf8(command.sources[index])) << '\n';
+    if (index > 0) tables += '\n';
+    tables += "Page\t" + tableCell(fromUtf8(command.sources[index])) + '\n';
   }
-  std::cout << raceTables(report, command.breakdown);
+  std::cout << tablesIn(form, tables + raceTables(report, command.breakdown));
 }
 
 // Today's local date as the selection page's date list writes it.
@@ -183,7 +183,16 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
   return failed;
 }
 
+// Names and texts longer than this are cut in aligned columns.
+constexpr std::size_t kWidestAlignedCell = 32;
+
 }  // namespace
+
+bool isTables(OutputForm form) { return form == OutputForm::Tables || form == OutputForm::AlignedTables; }
+
+std::string tablesIn(OutputForm form, std::string tsv) {
+  return form == OutputForm::AlignedTables ? alignedTables(tsv, kWidestAlignedCell) : tsv;
+}
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
   if (option) return *option;
@@ -213,7 +222,7 @@ int runRace(const RaceCommand& command, OutputForm form) {
       ++failed;
     }
     if (form == OutputForm::Json) std::cout << raceJson(*report, command.breakdown);
-    if (form == OutputForm::Tables) printRaceTables(*report, command, i);
+    if (isTables(form)) printRaceTables(*report, command, i, form);
     if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], printed++ == 0);
   }
   if (form == OutputForm::Csv && printed == 0) std::cout << sheetCsv({});
@@ -227,7 +236,8 @@ int runMeetings(const std::string& source, const ServiceChoice& service, OutputF
     return 1;
   }
   const MeetingsReport report = meetingsReport(std::move(page.text));
-  std::cout << (form == OutputForm::Json ? meetingsJson(report) : meetingsTables(report, service.baseFor(source)));
+  std::cout << (form == OutputForm::Json ? meetingsJson(report)
+                                         : tablesIn(form, meetingsTables(report, service.baseFor(source))));
   return statusFor(0, 1);
 }
 
@@ -252,7 +262,7 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
   if (form == OutputForm::Json) std::cout << sheetJson(sheet);
   if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
-  if (form == OutputForm::Tables) std::cout << sheetText(sheet);
+  if (isTables(form)) std::cout << tablesIn(form, sheetText(sheet));
   CliRecorder(command.record).recordSheet(sheet);
   const std::size_t failed = sayFailedRaces(sheet);
   if (failed > 0) return 3;

@@ -11,7 +11,13 @@
 
 namespace placewise {
 
-enum class OutputForm { Tables, Json, Csv };
+// Tables are tab-separated for scripts, or in aligned columns for a person
+// at a terminal.
+enum class OutputForm { Tables, AlignedTables, Json, Csv };
+
+bool isTables(OutputForm form);
+// Tab-separated tables as `form` shows them.
+std::string tablesIn(OutputForm form, std::string tsv);
 
 // The service race addresses are made from: the --service option, else
 // `source`'s own when it is an address, else placewise.conf's, else the

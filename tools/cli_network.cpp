@@ -12,7 +12,7 @@ namespace {
 
 using Entry = const CliNetwork* (*)();
 
-// Beside the installed program's private files (../lib/placewise/), else
+// Among the installed program's private files (../lib/placewise/modules/), else
 // beside the program itself, as in the build tree.
 std::filesystem::path modulePath() {
   std::error_code error;

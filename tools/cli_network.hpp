@@ -52,7 +52,7 @@ class CliNetwork {
 };
 
 // The module's one instance, loaded on first use from the installed
-// program's ../lib/placewise/ or from beside the program; throws
+// program's ../lib/placewise/modules/ or from beside the program; throws
 // std::runtime_error when it cannot be loaded.
 const CliNetwork& cliNetwork();
 

@@ -194,11 +194,12 @@ std::string racesText(const std::vector<RaceLine>& races, const PlaceTerms& term
 std::string reportOutput(const RecordReport& report, OutputForm form, const std::optional<RatingWeights>& weights) {
   if (form == OutputForm::Json) return line(reportJson(report, weights));
   if (form == OutputForm::Csv) return reportCsv(report);
-  return reportTables(report, weights);
+  return tablesIn(form, reportTables(report, weights));
 }
 
 std::string racesOutput(const std::vector<RaceLine>& races, const ReportOptions& options, OutputForm form) {
-  if (form != OutputForm::Json) return racesText(races, options.terms, form == OutputForm::Csv);
+  if (form == OutputForm::Csv) return racesText(races, options.terms, true);
+  if (form != OutputForm::Json) return tablesIn(form, racesText(races, options.terms, false));
   Json out = Json::array();
   for (const RaceLine& race : races) out.push_back(raceJson(race, options.terms));
   return line({{"races", out}});

@@ -6,6 +6,8 @@
 // line by line (as access.html holds it).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +24,10 @@ namespace placewise {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: placewise-cli [--json|--csv] race [--breakdown] FILE|URL...\n"
-    "       placewise-cli [--json|--csv] race --document [--breakdown] FILE...\n"
-    "       placewise-cli [--json] [--service BASE_URL] meetings FILE|URL\n"
-    "       placewise-cli [--json|--csv] [--service BASE_URL] sheet [FILE|URL] [--date YYYY-MM-DD]\n"
+    "usage: placewise-cli [FORM] race [--breakdown] FILE|URL...\n"
+    "       placewise-cli [FORM] race --document [--breakdown] FILE...\n"
+    "       placewise-cli [--json|--table|--tsv] [--service BASE_URL] meetings FILE|URL\n"
+    "       placewise-cli [FORM] [--service BASE_URL] sheet [FILE|URL] [--date YYYY-MM-DD]\n"
     "                     [--meeting CODE_OR_NAME] [--jobs N]\n"
     "       placewise-cli results import FILE.csv\n"
     "       placewise-cli [--service BASE_URL] results fetch [--date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD]\n"
@@ -68,6 +70,10 @@ constexpr const char* kUsage =
     "                   own, else ServiceBaseUrl in placewise.conf, else the compiled-in one\n"
     "  --json           print JSON: one object, for race one per page and line\n"
     "  --csv            print CSV (RFC 4180): one row per runner with its rating figures\n"
+    "  --table          print tables in aligned columns, over-long names cut with an\n"
+    "                   ellipsis (the default when standard output is a terminal)\n"
+    "  --tsv            print tables tab-separated (the default otherwise)\n"
+    "  FORM             one of --json, --csv, --table and --tsv\n"
     "\n"
     "Fetches give up after 10 s without a connection or 30 s in all, and refuse\n"
     "answers over 16 MiB.\n"
@@ -89,12 +95,16 @@ int run(int argc, char** argv) {
   app.set_help_flag("-h,--help");
   app.require_subcommand(1);
   app.fallthrough();
-  bool json = false, csv = false;
+  bool json = false, csv = false, table = false, tsv = false;
   ServiceChoice service;
   RaceCommand race;
   std::string meetingsSource;
   SheetCommand sheet;
-  app.add_flag("--json", json)->excludes(app.add_flag("--csv", csv));
+  CLI::Option* forms[] = {app.add_flag("--json", json), app.add_flag("--csv", csv), app.add_flag("--table", table),
+                          app.add_flag("--tsv", tsv)};
+  for (CLI::Option* form : forms)
+    for (CLI::Option* other : forms)
+      if (other != form) form->excludes(other);
   app.add_option("--service", service.option);
   CLI::App* raceCommand = app.add_subcommand("race");
   raceCommand->add_flag("--document", race.document);
@@ -152,7 +162,10 @@ int run(int argc, char** argv) {
       return usageError("--service " + cliNetwork().addressForDisplay(given) +
                         ": not an http or https address with a host");
   }
-  const OutputForm form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Tables;
+  const OutputForm form = json  ? OutputForm::Json
+                          : csv ? OutputForm::Csv
+                          : table || (!tsv && isatty(STDOUT_FILENO)) ? OutputForm::AlignedTables
+                                                                     : OutputForm::Tables;
   if (raceCommand->parsed()) return runRace(race, form);
   if (fetchCommand->parsed()) {
     if (fetchDate) fetchFilter.from = fetchFilter.to = fetchDate;

@@ -1,6 +1,6 @@
 // Prints the start-up figures of the disclaimer: time from process start to
-// the disclaimer on screen (banner step included, banner served on
-// loopback), and the memory of the program with the banner shown, summed
+// the disclaimer on screen and to the end of the banner step behind it
+// (banner served on loopback), and the memory of the program with the banner shown, summed
 // over the program's process and the browser's helper processes.
 #include <httplib.h>
 #include <unistd.h>
@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
   });
   splash->appFolder = folder.path();
   splash->siteBaseUrl = QString("http://127.0.0.1:%1/site/").arg(port);
-  splash->loadStep();
-  const double loadedMs = msSinceProcessStart();
+  // As the program starts: the disclaimer on screen first, the banner step
+  // behind it.
   splash->show();
   while (!splash->windowHandle() || !splash->windowHandle()->isExposed()) QApplication::processEvents();
   const double shownMs = msSinceProcessStart();
+  splash->loadStep();
+  const double loadedMs = msSinceProcessStart();
 
   QSignalSpy loaded(mainWindow->WebBrowser1, &QWebEngineView::loadFinished);
   splash->cmdOK->click();
@@ -141,8 +143,8 @@ int main(int argc, char** argv) {
                       .arg(rollupKb(pid, "Pss:") / 1024.0, 0, 'f', 1)
                       .arg(rollupKb(pid, "Pss_Anon:") / 1024.0, 0, 'f', 1);
   }
-  std::printf("disclaimer shown after %.0f ms from process start (target 800 ms): toolkit ready at %.0f ms, "
-              "banner step and main window done at %.0f ms\n",
+  std::printf("disclaimer shown after %.0f ms from process start (target 800 ms): toolkit ready at %.0f ms; "
+              "banner step and main window done behind it at %.0f ms\n",
               shownMs, appReadyMs, loadedMs);
   std::printf("banner shown: %lld processes, peak RSS summed %.1f MiB, proportional set now %.1f MiB "
               "(own data %.1f MiB, the rest shared libraries) (target 250 MiB)\n",

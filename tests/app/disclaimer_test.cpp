@@ -259,10 +259,6 @@ class DisclaimerTest : public QObject {
     Start start(site->baseUrl());
     start.splash->loadStep();
     start.splash->show();
-    start.splash->bannerLoading = true;
-    QTest::mouseClick(start.splash->cmdOK, Qt::LeftButton);
-    QVERIFY(start.splash->isVisible());
-    start.splash->bannerLoading = false;
     if (byEnter)
       QTest::keyClick(start.splash->cmdOK, Qt::Key_Return);
     else
@@ -287,6 +283,26 @@ class DisclaimerTest : public QObject {
     QTimer::singleShot(0, start.main.get(), [&] { start.main->close(); });
     QApplication::exec();
     QVERIFY(ended);
+  }
+
+  // The disclaimer is shown before the banner step runs; "I Agree" during
+  // the step shows the main window at once, and the disclaimer is unloaded
+  // when the step has ended, the banner page then pointing at the copy.
+  void agreeDuringTheBannerStepHandsOverAtOnce() {
+    SeamReset reset;
+    setConnectionProbe([] { return true; });
+    site->serve("<p>banner</p>");
+    Start start(site->baseUrl());
+    start.splash->showAndLoad();
+    QVERIFY(start.splash->isVisible());
+    QVERIFY(!QFile::exists(start.path("iFrame_page.html")));
+    QTest::mouseClick(start.splash->cmdOK, Qt::LeftButton);
+    QVERIFY(!start.splash->isVisible());
+    QVERIFY(start.main->isVisible());
+    QTRY_VERIFY(start.splash.isNull());
+    QCOMPARE(readFile(start.path("iFrame_page.html")), expectedPage("adsbase.html"));
+    QCOMPARE(readFile(start.path("adsbase.html")), QByteArray("<p>banner</p>\r\n"));
+    QCOMPARE(start.loads, 1);
   }
 
   void disagreeEndsAtOnceWithoutCleanUp_data() {

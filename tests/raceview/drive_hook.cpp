@@ -14,7 +14,8 @@
 // geometry WINDOW, settle MS, minimise (the main window, and another
 // window takes the activation), window (whether the main window is
 // minimised and active), close-in MS (closes the main window as its close
-// box does, MS from now, printing "closing" then), exit. Every command but
+// box does, MS from now, printing "closing" then), exit-in MS (clicks
+// "Exit" MS from now, printing "exiting" then), exit. Every command but
 // exit ends with "ok" or "error ...". "painted frmSplash" and "painted
 // frmParser" are printed when each window is first drawn.
 #include <QApplication>
@@ -128,6 +129,7 @@ class Driver : public QObject {
     else if (command == "minimise") minimise();
     else if (command == "window") printWindowState();
     else if (command == "close-in") closeIn(argument.toInt());
+    else if (command == "exit-in") exitIn(argument.toInt());
     else if (command == "exit") click(control<QPushButton>("cmdExit"));
     else say("error unknown command: " + command);
   }
@@ -214,6 +216,16 @@ class Driver : public QObject {
     QTimer::singleShot(ms, window, [window] {
       say("closing");
       window->close();
+    });
+    say("ok");
+  }
+
+  static void exitIn(int ms) {
+    auto* exit = control<QPushButton>("cmdExit");
+    if (!exit) return say("error no such button");
+    QTimer::singleShot(ms, exit, [exit] {
+      say("exiting");
+      QTest::mouseClick(exit, Qt::LeftButton);
     });
     say("ok");
   }

@@ -216,7 +216,7 @@ class FailedLoadsTest : public QObject {
       QVERIFY(s.doubleClickRace(3));
     }
     QCOMPARE(s.window.lstRaces->topLevelItemCount(), 0);
-    QCOMPARE(notice(s.window), page + " could not be loaded: the working file test.html could not be written.");
+    QCOMPARE(notice(s.window), page + " could not be loaded: the disk space allowed to this user is used up.");
     QCOMPARE(fileBytes(s.window.appFilePath("test.html")), test);
     QCOMPARE(QDir(s.appDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"access.html", "test.html"}));
     verifyIdle(s.window);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,6 +76,31 @@ TEST_F(WorkingFile, AWriteCutShortKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(read(dir_ / "test.html"), old);
   EXPECT_EQ(entries(), 1u);
+}
+
+// The reason a punter reads: the disk or the program's working folder, in
+// plain words, and never the working file's own name.
+TEST_F(WorkingFile, FailureReasonsNameTheDiskOrTheWorkingFolder) {
+  const fs::path folder = "/home/punter/placewise";
+  struct Case {
+    int error;
+    const char* says;
+  } cases[] = {
+      {ENOSPC, "the disk is full"},
+      {EACCES, "the program's working folder /home/punter/placewise cannot be written"},
+      {EROFS, "the program's working folder /home/punter/placewise is on a disk that cannot be written"},
+      {ENOENT, "the program's working folder /home/punter/placewise is missing"},
+      {EFBIG, "the disk space allowed to this user is used up"},
+      {EIO, "the program's working folder /home/punter/placewise cannot be written ("},
+  };
+  for (const Case& c : cases) {
+    const std::string reason = workingFileFailure({c.error, std::generic_category()}, folder);
+    EXPECT_TRUE(reason.starts_with(c.says)) << c.error << ": " << reason;
+  }
+  std::error_code error;
+  EXPECT_FALSE(replaceFileWhole(dir_ / "missing" / "test.html", "x", error));
+  EXPECT_EQ(workingFileFailure(error, dir_ / "missing"),
+            "the program's working folder " + (dir_ / "missing").string() + " is missing");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace placewise {
@@ -101,6 +103,49 @@ TEST_F(WorkingFolder, NoUserFolderKnownKeepsTheProgramFolderAndSaysWhy) {
   const fs::path program = unwritableProgramFolder();
   EXPECT_EQ(chooseWorkingFolder(program, {"", "", ""}, errors), program);
   EXPECT_NE(errors.str().find("is not writable"), std::string::npos);
+}
+
+// Only a small regular file is taken as the lock; anything else under its
+// name is removed so the lock can be made, and what cannot be removed is said.
+TEST_F(WorkingFolder, LockPathHoldsOnlyARegularFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool usable, kept;
+  } cases[] = {
+      {"nothing there", [](const fs::path&) {}, true, false},
+      {"a lock file", [](const fs::path& p) { std::ofstream(p) << "12345\nplacewise\nhost\n"; }, true, true},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, true, false},
+      {"a link to a lock file",
+       [](const fs::path& p) {
+         std::ofstream(p.string() + ".real") << "1\n";
+         fs::create_symlink(p.string() + ".real", p);
+       },
+       true, false},
+      {"a pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, true, false},
+      {"an empty folder", [](const fs::path& p) { fs::create_directory(p); }, true, false},
+      {"a file larger than a lock",
+       [](const fs::path& p) { std::ofstream(p) << std::string(kLargestLockFile + 1, 'x'); }, true, false},
+      {"a folder with a file in it",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         std::ofstream(p / "keep") << "data";
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path lock = root_ / "program" / "placewise.lock";
+    c.make(lock);
+    std::ostringstream errors;
+    EXPECT_EQ(clearLockPath(lock, errors), c.usable);
+    EXPECT_EQ(fs::exists(fs::symlink_status(lock)), c.kept);
+    EXPECT_EQ(errors.str().empty(), c.usable) << errors.str();
+    if (!c.usable) {
+      EXPECT_NE(errors.str().find(lock.string()), std::string::npos);
+    }
+    fs::remove_all(lock);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // output, and its exit status for unreadable files and wrong usage.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -251,6 +256,76 @@ TEST_F(Cli, OutputToAFullDeviceFails) {
     EXPECT_EQ(outcome.status, 1) << command;
     EXPECT_EQ(outcome.err, "placewise-cli: could not write the output: no space left on the device\n") << command;
   }
+}
+
+// The tipper with its standard output on a terminal (a pseudo-terminal in
+// raw mode, so the bytes arrive as written); standard error is left out.
+CliOutcome runOnTerminal(const std::vector<std::string>& args) {
+  CliOutcome outcome;
+  int terminal = -1, program = -1;
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&terminal, &program, nullptr, &raw, nullptr) != 0) return outcome;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, program, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all = {PLACEWISE_CLI};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv = placewise::testing::pointersTo(all);
+  pid_t pid = 0;
+  const bool started = posix_spawn(&pid, PLACEWISE_CLI, &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(program);
+  // Read until the program's end closes the terminal (EIO), or 30 s pass.
+  char buffer[4096];
+  for (pollfd ready{terminal, POLLIN, 0}; started && poll(&ready, 1, 30'000) > 0;) {
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  if (started && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+// A person at a terminal gets aligned columns; a pipe or file gets the
+// tab-separated tables byte for byte, as scripts expect; --table and --tsv
+// force either.
+TEST_F(Cli, TablesAlignedOnATerminalAndTabSeparatedElsewhere) {
+  const std::string race = fixture("race.html").string();
+  const std::string aligned =
+      "#.     Form   Horse Name        Jockey       Weight  Barrier\n"
+      "1      x3211  Alpha             J Smith      58      7\n"
+      "2      1      Bravo             K Lee        54.5    2\n"
+      "3             Charlie           M Brown      56      1\n"
+      "4 scr  21     Delta             P Hall       57      3\n"
+      "5      0x9    Echo              R Jones      9       5\n"
+      "6 SCR  1      SAY \"WHEN\" \\ NOW  Zoë Côté     57      12\n"
+      "7 scr  2      MAGIC             A\\~Jones Jr  50      14\n";
+  const CliOutcome onTerminal = runOnTerminal({"race", race});
+  EXPECT_EQ(onTerminal.status, 0);
+  EXPECT_EQ(onTerminal.out.substr(0, aligned.size()), aligned) << onTerminal.out;
+  EXPECT_EQ(run({"--table", "race", race}).out, onTerminal.out);
+  EXPECT_EQ(runOnTerminal({"--tsv", "race", race}).out, fileText(fixture("race.tsv")));
+  EXPECT_EQ(run({"--tsv", "race", race}).out, fileText(fixture("race.tsv")));
+  EXPECT_EQ(run({"--table", "--json", "race", race}).status, 2);
+  EXPECT_EQ(run({"--table", "--tsv", "race", race}).status, 2);
+  EXPECT_NE(runOnTerminal({"--json", "race", race}).out.find("{\"runners\":[[\"1\",\"x3211\""), std::string::npos);
+}
+
+// A name longer than a column may be is cut with an ellipsis on a terminal,
+// and printed whole in the tab-separated form.
+TEST_F(Cli, OverLongNamesCutWithAnEllipsisOnATerminal) {
+  std::string page = fileText(fixture("race.html"));
+  const std::string longName = "THE HORSE WITH A NAME FAR LONGER THAN ANY COLUMN";
+  page.replace(page.find(">Bravo<"), 7, ">" + longName + "<");
+  const fs::path file = dir_ / "long_name.html";
+  std::ofstream(file, std::ios::binary) << page;
+  const std::string shown = runOnTerminal({"race", file.string()}).out;
+  EXPECT_NE(shown.find("\n2      1      THE HORSE WITH A NAME FAR LONGE…  K Lee"), std::string::npos) << shown;
+  EXPECT_NE(run({"race", file.string()}).out.find("\t" + longName + "\t"), std::string::npos);
 }
 
 // Race addresses in the meetings tables come from --service, else from the
