@@ -114,10 +114,7 @@ void appendTableLine(std::string& out, std::initializer_list<TextView> cells) {
 }
 
 std::string guardedCsvField(std::string_view utf8) {
-  std::string text;
-  text.reserve(utf8.size() + 3);
-  for (const char c : utf8) text.push_back(static_cast<unsigned char>(c) < 0x20 || c == '\x7F' ? ' ' : c);
-  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) text.insert(0, 1, '\'');
+  const std::string text = csvTextCell(fromUtf8(utf8));
   if (text.find_first_of(",\"") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -27,10 +27,9 @@ std::string csvTextCell(TextView text);
 // The cells joined by tabs, ended by a line feed.
 void appendTableLine(std::string& out, std::initializer_list<TextView> cells);
 
-// A text from a page or a user as an RFC 4180 CSV field that a spreadsheet
-// reads as plain text: control characters become spaces, a leading = + -
-// or @ (which would start a formula) gets a single quote before it, and the
-// field is quoted when it holds a comma or a quotation mark.
+// A UTF-8 text from a page or a user as a whole RFC 4180 CSV field: the
+// cell csvTextCell makes of it, quoted when it holds a comma or a quotation
+// mark.
 std::string guardedCsvField(std::string_view utf8);
 
 // Tab-separated tables laid out for a person at a terminal. Each run of
