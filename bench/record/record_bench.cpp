@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -36,7 +38,7 @@ std::vector<ShownRace> standInRaces(int count) {
       for (const demo::Race& race : meeting.races) {
         ShownRace& shown = races.emplace_back();
         shown.date = date;
-        shown.meetingLink = u"M" + ascii(meeting.code);
+        shown.meetingLink = u"m" + ascii(meeting.code);
         shown.meetingName = meeting.name;
         shown.raceNo = race.number;
         shown.time = race.time;
@@ -78,10 +80,37 @@ std::uintmax_t databaseBytes(const std::filesystem::path& file) {
   return bytes;
 }
 
-void run() {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("placewise_record_bench_" + std::to_string(getpid()));
-  const std::filesystem::path file = folder / "record.sqlite";
+double processorMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Median wall-clock and processor milliseconds of `runs` runs of `action`.
+std::pair<double, double> timed(int runs, const std::function<void()>& action) {
+  std::vector<double> wall, processor;
+  for (int k = 0; k < runs; ++k) {
+    const double before = processorMs();
+    wall.push_back(bench::elapsedMs(action));
+    processor.push_back(processorMs() - before);
+  }
+  return {bench::figures(wall).median, bench::figures(processor).median};
+}
+
+void reportAndBacktest(const std::filesystem::path& file) {
+  RecordStore store(file);
+  RecordReport report;
+  const auto [reportWall, reportProcessor] = timed(5, [&] { report = store.report({}); });
+  std::printf("report over %d races with results: median %.0f ms (processor %.0f ms); any tip placed %.3f, "
+              "chance %.3f\n",
+              report.racesWithResults, reportWall, reportProcessor, report.figures.anyTipPlaced.value(),
+              report.figures.chanceAny);
+  const auto [backtestWall, backtestProcessor] = timed(3, [&] { report = store.backtest({}, {}); });
+  std::printf("backtest over %d races: median %.0f ms (processor %.0f ms)\n", report.racesWithResults, backtestWall,
+              backtestProcessor);
+}
+
+void build(const std::filesystem::path& file) {
   std::printf("generating %d stand-in races...\n", kRaces);
   const std::vector<ShownRace> races = standInRaces(kRaces);
   std::vector<double> recordMs;
@@ -104,17 +133,16 @@ void run() {
   }
   std::printf("import %d CSV result rows: median %.0f ms, p95 %.0f ms\n", kImportRows,
               bench::figures(importMs).median, bench::figures(importMs).p95);
+}
 
-  std::vector<double> reportMs;
-  RecordReport report;
-  for (int k = 0; k < 5; ++k) reportMs.push_back(bench::elapsedMs([&] { report = store.report({}); }));
-  std::printf("report over %d races with results: median %.0f ms (any tip placed %.3f, chance %.3f)\n",
-              report.racesWithResults, bench::figures(reportMs).median, report.figures.anyTipPlaced.value(),
-              report.figures.chanceAny);
-  std::vector<double> backtestMs;
-  for (int k = 0; k < 3; ++k) backtestMs.push_back(bench::elapsedMs([&] { report = store.backtest({}, {}); }));
-  std::printf("backtest over %d races: median %.0f ms\n", report.racesWithResults, bench::figures(backtestMs).median);
-  std::filesystem::remove_all(folder);
+void run() {
+  const char* kept = std::getenv("PLACEWISE_BENCH_RECORD");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("placewise_record_bench_" + std::to_string(getpid()));
+  const std::filesystem::path file = kept ? std::filesystem::path(kept) : folder / "record.sqlite";
+  if (!kept || !std::filesystem::exists(file)) build(file);
+  reportAndBacktest(file);
+  if (!kept) std::filesystem::remove_all(folder);
 }
 
 }  // namespace
