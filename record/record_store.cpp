@@ -159,7 +159,8 @@ std::optional<RaceResult> resultAt(const Statement& s, int first) {
   return result;
 }
 
-RaceLine lineAt(const Statement& s, bool latestTips) {
+// `names`: the tips' names too, which the report does not need.
+RaceLine lineAt(const Statement& s, bool latestTips, bool names = true) {
   RaceLine line;
   line.id = s.integer(0);
   line.date = s.text(1);
@@ -169,18 +170,37 @@ RaceLine lineAt(const Statement& s, bool latestTips) {
   line.trackName = s.text(5);
   line.metres = static_cast<int>(s.integer(6));
   line.tips = numbersIn<int>(s.text(latestTips ? 8 : 7)).value_or(std::vector<int>{});
-  line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
+  if (names) line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
   line.scratched = numbersIn<int>(s.text(11)).value_or(std::vector<int>{});
   line.result = resultAt(s, 12);
   return line;
 }
 
-// Date, meeting, race: sorted here, as a sort in the query of every race
-// would cost more than the query itself.
+// Lines sorted by `before`, here rather than in the query (a sort of every
+// race there costs more than the query itself); each line moved once.
+template <typename Before>
+void sortLines(std::vector<RaceLine>& lines, Before before) {
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(lines[a], lines[b]); });
+  std::vector<RaceLine> sorted;
+  sorted.reserve(lines.size());
+  for (std::size_t k : order) sorted.push_back(std::move(lines[k]));
+  lines = std::move(sorted);
+}
+
+// Date, meeting, race: the table of races.
 void inLineOrder(std::vector<RaceLine>& lines) {
-  std::sort(lines.begin(), lines.end(), [](const RaceLine& a, const RaceLine& b) {
+  sortLines(lines, [](const RaceLine& a, const RaceLine& b) {
     return std::tie(a.date, a.meetingName, a.raceNo, a.id) < std::tie(b.date, b.meetingName, b.raceNo, b.id);
   });
+}
+
+// Date alone, as the report's series need; races recorded day by day
+// already are.
+void inDateOrder(std::vector<RaceLine>& lines) {
+  const auto before = [](const RaceLine& a, const RaceLine& b) { return a.date < b.date; };
+  if (!std::is_sorted(lines.begin(), lines.end(), before)) sortLines(lines, before);
 }
 
 void bindRange(Statement& s, const RecordFilter& filter) {
@@ -277,13 +297,18 @@ std::optional<long long> RecordStore::findRace(const std::string& date, const st
 }
 
 std::vector<RaceLine> RecordStore::raceLines(const RecordFilter& filter, bool latestTips) const {
+  std::vector<RaceLine> lines = unorderedLines(filter, latestTips, true);
+  inLineOrder(lines);
+  return lines;
+}
+
+std::vector<RaceLine> RecordStore::unorderedLines(const RecordFilter& filter, bool latestTips, bool names) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
                              " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange));
   bindRange(s, filter);
   std::vector<RaceLine> lines;
   while (s.step())
-    if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips));
-  inLineOrder(lines);
+    if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips, names));
   return lines;
 }
 
@@ -316,7 +341,9 @@ std::vector<RaceWithoutResult> RecordStore::racesWithoutResults(const RecordFilt
 }
 
 RecordReport RecordStore::report(const ReportOptions& options) const {
-  return reportOf(raceLines(options.filter, options.latestTips), options);
+  std::vector<RaceLine> lines = unorderedLines(options.filter, options.latestTips, false);
+  inDateOrder(lines);
+  return reportOf(lines, options);
 }
 
 RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWeights& weights) const {
@@ -327,14 +354,14 @@ RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWei
   std::vector<RaceLine> lines;
   while (s.step()) {
     if (!matchesMeeting(options.filter, s.text(2), s.text(3))) continue;
-    RaceLine line = lineAt(s, false);
+    RaceLine line = lineAt(s, false, false);
     const std::optional<std::string> inputs = decompressed(s.blob(16));
     const std::optional<std::vector<RunnerRow>> runners = inputs ? unpackedRunners(*inputs) : std::nullopt;
     if (!runners) continue;
     rerate(line, *runners, weights);
     lines.push_back(std::move(line));
   }
-  inLineOrder(lines);
+  inDateOrder(lines);
   return reportOf(lines, options);
 }
 

@@ -149,6 +149,8 @@ class RecordStore {
   const std::filesystem::path& file() const;
 
  private:
+  std::vector<RaceLine> unorderedLines(const RecordFilter& filter, bool latestTips, bool names) const;
+
   std::unique_ptr<Database> db_;
 };
 
