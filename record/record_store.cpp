@@ -41,7 +41,6 @@ CREATE TABLE races (
   latest_tips TEXT NOT NULL,
   first_tip_names TEXT NOT NULL,
   latest_tip_names TEXT NOT NULL,
-  rating_inputs BLOB NOT NULL,
   UNIQUE (date, meeting_link, race_no)
 );
 CREATE INDEX races_by_day ON races (date, race_no);
@@ -49,7 +48,8 @@ CREATE TABLE race_pages (
   race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
   first_tip_rows BLOB NOT NULL,
   report BLOB NOT NULL,
-  page BLOB NOT NULL
+  page BLOB NOT NULL,
+  rating_inputs BLOB NOT NULL
 );
 CREATE TABLE results (
   race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
@@ -110,14 +110,13 @@ std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::c
 constexpr std::string_view kUpsertRace = R"sql(
 INSERT INTO races (date, meeting_link, meeting_name, race_no, time, track, length, metres, address,
   first_read_at, read_at, runner_numbers, scratched, first_tips, latest_tips, first_tip_names,
-  latest_tip_names, rating_inputs)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14, ?15)
+  latest_tip_names)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14)
 ON CONFLICT (date, meeting_link, race_no) DO UPDATE SET
   meeting_name = excluded.meeting_name, time = excluded.time, track = excluded.track,
   length = excluded.length, metres = excluded.metres, address = excluded.address,
   read_at = excluded.read_at, runner_numbers = excluded.runner_numbers, scratched = excluded.scratched,
   latest_tips = excluded.latest_tips, latest_tip_names = excluded.latest_tip_names,
-  rating_inputs = excluded.rating_inputs,
   first_read_at = CASE WHEN races.first_tips = '' THEN excluded.first_read_at ELSE races.first_read_at END,
   first_tip_names = CASE WHEN races.first_tips = '' THEN excluded.first_tip_names ELSE races.first_tip_names END,
   first_tips = CASE WHEN races.first_tips = '' THEN excluded.first_tips ELSE races.first_tips END
@@ -126,8 +125,9 @@ RETURNING id
 
 // ?4 is true when the race's tips are shown for the first time.
 constexpr std::string_view kUpsertPage = R"sql(
-INSERT INTO race_pages (race_id, first_tip_rows, report, page) VALUES (?1, ?2, ?3, ?5)
+INSERT INTO race_pages (race_id, first_tip_rows, report, page, rating_inputs) VALUES (?1, ?2, ?3, ?5, ?6)
 ON CONFLICT (race_id) DO UPDATE SET report = excluded.report, page = excluded.page,
+  rating_inputs = excluded.rating_inputs,
   first_tip_rows = CASE WHEN ?4 THEN excluded.first_tip_rows ELSE race_pages.first_tip_rows END
 )sql";
 
@@ -236,7 +236,7 @@ long long RecordStore::recordRace(const ShownRace& race) {
   s.bind(4, std::int64_t{race.raceNo}).bind(5, toUtf8(race.time)).bind(6, toUtf8(race.trackName));
   s.bind(7, toUtf8(race.length)).bind(8, std::int64_t{leadingNumber(race.length)}).bind(9, race.address);
   s.bind(10, race.readAt).bind(11, runnerNumbersText(race.report)).bind(12, scratchedText(race.report));
-  s.bind(13, tips.numbers).bind(14, tips.names).bindBlob(15, compressed(packedRatingInputs(race.report.runners)));
+  s.bind(13, tips.numbers).bind(14, tips.names);
   const bool firstTips = firstTipsToCome(*db_, race);
   s.step();
   const long long id = s.integer(0);
@@ -246,6 +246,7 @@ long long RecordStore::recordRace(const ShownRace& race) {
   kept.bind(1, std::int64_t{id}).bindBlob(2, packedTips(race.report.tips));
   kept.bindBlob(3, compressed(packedReport(race.report), page)).bind(4, std::int64_t{firstTips});
   kept.bindBlob(5, compressed(page, racePageDictionary()));
+  kept.bindBlob(6, compressed(packedRatingInputs(race.report.runners)));
   kept.step();
   transaction.commit();
   return id;
@@ -348,7 +349,8 @@ RecordReport RecordStore::report(const ReportOptions& options) const {
 
 RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWeights& weights) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
-                             ", r.rating_inputs FROM races r JOIN results s ON s.race_id = r.id" +
+                             ", p.rating_inputs FROM races r JOIN results s ON s.race_id = r.id "
+                             "JOIN race_pages p ON p.race_id = r.id" +
                              std::string(kDateRange));
   bindRange(s, options.filter);
   std::vector<RaceLine> lines;
