@@ -1,10 +1,13 @@
 // The record's tables, the one place their shape changes (the migrations),
 // and the record's work in the program's words. Runners, breakdown and page
-// are kept compressed; the columns the report reads (tips, scratchings,
-// result) are plain, so a report reads no compressed part at all.
+// are kept compressed (the runners against the page, whose texts they
+// repeat); the columns the report reads (tips, scratchings, result) are
+// plain, so a report reads no compressed part at all.
 #include "record/record_store.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <map>
 
 #include "record/database.hpp"
@@ -38,12 +41,16 @@ CREATE TABLE races (
   latest_tips TEXT NOT NULL,
   first_tip_names TEXT NOT NULL,
   latest_tip_names TEXT NOT NULL,
-  first_tip_rows BLOB NOT NULL,
-  report BLOB NOT NULL,
-  page BLOB NOT NULL,
   UNIQUE (date, meeting_link, race_no)
 );
 CREATE INDEX races_by_day ON races (date, race_no);
+CREATE TABLE race_pages (
+  race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
+  first_tip_rows BLOB NOT NULL,
+  report BLOB NOT NULL,
+  page BLOB NOT NULL,
+  rating_inputs BLOB NOT NULL
+);
 CREATE TABLE results (
   race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
   placings TEXT NOT NULL,
@@ -89,6 +96,10 @@ void makeFolder(const std::filesystem::path& file) {
 std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   makeFolder(file);
   auto db = std::make_unique<Database>(file, busyTimeout);
+  // A race takes about 1.7 KB: pages of 16 KB hold nine of them where the
+  // default 4 KB would hold two and leave the rest empty. It only applies
+  // to a new file, before its first table.
+  db->exec("PRAGMA page_size = 16384");
   db->exec("PRAGMA journal_mode = WAL");
   db->exec("PRAGMA synchronous = NORMAL");
   db->exec("PRAGMA foreign_keys = ON");
@@ -99,20 +110,33 @@ std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::c
 constexpr std::string_view kUpsertRace = R"sql(
 INSERT INTO races (date, meeting_link, meeting_name, race_no, time, track, length, metres, address,
   first_read_at, read_at, runner_numbers, scratched, first_tips, latest_tips, first_tip_names,
-  latest_tip_names, first_tip_rows, report, page)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14, ?15, ?16, ?17)
+  latest_tip_names)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14)
 ON CONFLICT (date, meeting_link, race_no) DO UPDATE SET
   meeting_name = excluded.meeting_name, time = excluded.time, track = excluded.track,
   length = excluded.length, metres = excluded.metres, address = excluded.address,
   read_at = excluded.read_at, runner_numbers = excluded.runner_numbers, scratched = excluded.scratched,
   latest_tips = excluded.latest_tips, latest_tip_names = excluded.latest_tip_names,
-  report = excluded.report, page = excluded.page,
   first_read_at = CASE WHEN races.first_tips = '' THEN excluded.first_read_at ELSE races.first_read_at END,
   first_tip_names = CASE WHEN races.first_tips = '' THEN excluded.first_tip_names ELSE races.first_tip_names END,
-  first_tip_rows = CASE WHEN races.first_tips = '' THEN excluded.first_tip_rows ELSE races.first_tip_rows END,
   first_tips = CASE WHEN races.first_tips = '' THEN excluded.first_tips ELSE races.first_tips END
 RETURNING id
 )sql";
+
+// ?4 is true when the race's tips are shown for the first time.
+constexpr std::string_view kUpsertPage = R"sql(
+INSERT INTO race_pages (race_id, first_tip_rows, report, page, rating_inputs) VALUES (?1, ?2, ?3, ?5, ?6)
+ON CONFLICT (race_id) DO UPDATE SET report = excluded.report, page = excluded.page,
+  rating_inputs = excluded.rating_inputs,
+  first_tip_rows = CASE WHEN ?4 THEN excluded.first_tip_rows ELSE race_pages.first_tip_rows END
+)sql";
+
+// Whether the race has no tips recorded as first shown yet.
+bool firstTipsToCome(Database& db, const ShownRace& race) {
+  Statement s = db.prepare("SELECT first_tips FROM races WHERE date = ?1 AND meeting_link = ?2 AND race_no = ?3");
+  s.bind(1, race.date).bind(2, toUtf8(race.meetingLink)).bind(3, std::int64_t{race.raceNo});
+  return !s.step() || s.text(0).empty();
+}
 
 constexpr std::string_view kRaceColumns =
     "r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.track, r.metres, r.first_tips, r.latest_tips, "
@@ -135,7 +159,8 @@ std::optional<RaceResult> resultAt(const Statement& s, int first) {
   return result;
 }
 
-RaceLine lineAt(const Statement& s, bool latestTips) {
+// `names`: the tips' names too, which the report does not need.
+RaceLine lineAt(const Statement& s, bool latestTips, bool names = true) {
   RaceLine line;
   line.id = s.integer(0);
   line.date = s.text(1);
@@ -145,10 +170,37 @@ RaceLine lineAt(const Statement& s, bool latestTips) {
   line.trackName = s.text(5);
   line.metres = static_cast<int>(s.integer(6));
   line.tips = numbersIn<int>(s.text(latestTips ? 8 : 7)).value_or(std::vector<int>{});
-  line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
+  if (names) line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
   line.scratched = numbersIn<int>(s.text(11)).value_or(std::vector<int>{});
   line.result = resultAt(s, 12);
   return line;
+}
+
+// Lines sorted by `before`, here rather than in the query (a sort of every
+// race there costs more than the query itself); each line moved once.
+template <typename Before>
+void sortLines(std::vector<RaceLine>& lines, Before before) {
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(lines[a], lines[b]); });
+  std::vector<RaceLine> sorted;
+  sorted.reserve(lines.size());
+  for (std::size_t k : order) sorted.push_back(std::move(lines[k]));
+  lines = std::move(sorted);
+}
+
+// Date, meeting, race: the table of races.
+void inLineOrder(std::vector<RaceLine>& lines) {
+  sortLines(lines, [](const RaceLine& a, const RaceLine& b) {
+    return std::tie(a.date, a.meetingName, a.raceNo, a.id) < std::tie(b.date, b.meetingName, b.raceNo, b.id);
+  });
+}
+
+// Date alone, as the report's series need; races recorded day by day
+// already are.
+void inDateOrder(std::vector<RaceLine>& lines) {
+  const auto before = [](const RaceLine& a, const RaceLine& b) { return a.date < b.date; };
+  if (!std::is_sorted(lines.begin(), lines.end(), before)) sortLines(lines, before);
 }
 
 void bindRange(Statement& s, const RecordFilter& filter) {
@@ -184,11 +236,18 @@ long long RecordStore::recordRace(const ShownRace& race) {
   s.bind(4, std::int64_t{race.raceNo}).bind(5, toUtf8(race.time)).bind(6, toUtf8(race.trackName));
   s.bind(7, toUtf8(race.length)).bind(8, std::int64_t{leadingNumber(race.length)}).bind(9, race.address);
   s.bind(10, race.readAt).bind(11, runnerNumbersText(race.report)).bind(12, scratchedText(race.report));
-  s.bind(13, tips.numbers).bind(14, tips.names).bindBlob(15, packedTips(race.report.tips));
-  s.bindBlob(16, compressed(packedReport(race.report))).bindBlob(17, compressed(toUtf8(race.pageText)));
+  s.bind(13, tips.numbers).bind(14, tips.names);
+  const bool firstTips = firstTipsToCome(*db_, race);
   s.step();
   const long long id = s.integer(0);
   s.reset();
+  const std::string page = toUtf8(race.pageText);
+  Statement kept = db_->prepare(kUpsertPage);
+  kept.bind(1, std::int64_t{id}).bindBlob(2, packedTips(race.report.tips));
+  kept.bindBlob(3, compressed(packedReport(race.report), page)).bind(4, std::int64_t{firstTips});
+  kept.bindBlob(5, compressed(page, racePageDictionary()));
+  kept.bindBlob(6, compressed(packedRatingInputs(race.report.runners)));
+  kept.step();
   transaction.commit();
   return id;
 }
@@ -196,8 +255,9 @@ long long RecordStore::recordRace(const ShownRace& race) {
 std::optional<RecordedRace> RecordStore::race(long long id) const {
   Statement s = db_->prepare(
       "SELECT r.date, r.meeting_link, r.meeting_name, r.race_no, r.time, r.track, r.length, r.address, "
-      "r.first_read_at, r.read_at, r.first_tip_rows, r.report, r.page, s.placings, s.starters, s.win_dividend, "
-      "s.place_dividends FROM races r LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
+      "r.first_read_at, r.read_at, p.first_tip_rows, p.report, p.page, s.placings, s.starters, s.win_dividend, "
+      "s.place_dividends FROM races r JOIN race_pages p ON p.race_id = r.id "
+      "LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
   s.bind(1, std::int64_t{id});
   if (!s.step()) return std::nullopt;
   RecordedRace recorded;
@@ -214,9 +274,9 @@ std::optional<RecordedRace> RecordStore::race(long long id) const {
   recorded.firstReadAt = s.integer(8);
   race.readAt = s.integer(9);
   const std::optional<std::vector<TipRow>> firstTips = unpackedTips(s.blob(10));
-  const std::optional<std::string> report = decompressed(s.blob(11));
+  const std::optional<std::string> page = decompressed(s.blob(12), racePageDictionary());
+  const std::optional<std::string> report = page ? decompressed(s.blob(11), *page) : std::nullopt;
   const std::optional<RaceReport> unpacked = report ? unpackedReport(*report) : std::nullopt;
-  const std::optional<std::string> page = decompressed(s.blob(12));
   if (!firstTips || !unpacked || !page)
     throw RecordError(RecordError::Kind::Corrupt,
                       "The record file " + db_->file().string() + " is damaged: race " + std::to_string(id) +
@@ -238,13 +298,18 @@ std::optional<long long> RecordStore::findRace(const std::string& date, const st
 }
 
 std::vector<RaceLine> RecordStore::raceLines(const RecordFilter& filter, bool latestTips) const {
+  std::vector<RaceLine> lines = unorderedLines(filter, latestTips, true);
+  inLineOrder(lines);
+  return lines;
+}
+
+std::vector<RaceLine> RecordStore::unorderedLines(const RecordFilter& filter, bool latestTips, bool names) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
-                             " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange) +
-                             std::string(kLineOrder));
+                             " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange));
   bindRange(s, filter);
   std::vector<RaceLine> lines;
   while (s.step())
-    if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips));
+    if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips, names));
   return lines;
 }
 
@@ -277,24 +342,28 @@ std::vector<RaceWithoutResult> RecordStore::racesWithoutResults(const RecordFilt
 }
 
 RecordReport RecordStore::report(const ReportOptions& options) const {
-  return reportOf(raceLines(options.filter, options.latestTips), options);
+  std::vector<RaceLine> lines = unorderedLines(options.filter, options.latestTips, false);
+  inDateOrder(lines);
+  return reportOf(lines, options);
 }
 
 RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWeights& weights) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
-                             ", r.report FROM races r JOIN results s ON s.race_id = r.id" +
-                             std::string(kDateRange) + std::string(kLineOrder));
+                             ", p.rating_inputs FROM races r JOIN results s ON s.race_id = r.id "
+                             "JOIN race_pages p ON p.race_id = r.id" +
+                             std::string(kDateRange));
   bindRange(s, options.filter);
   std::vector<RaceLine> lines;
   while (s.step()) {
     if (!matchesMeeting(options.filter, s.text(2), s.text(3))) continue;
-    RaceLine line = lineAt(s, false);
-    const std::optional<std::string> report = decompressed(s.blob(16));
-    const std::optional<std::vector<RunnerRow>> runners = report ? unpackedRunners(*report) : std::nullopt;
+    RaceLine line = lineAt(s, false, false);
+    const std::optional<std::string> inputs = decompressed(s.blob(16));
+    const std::optional<std::vector<RunnerRow>> runners = inputs ? unpackedRunners(*inputs) : std::nullopt;
     if (!runners) continue;
     rerate(line, *runners, weights);
     lines.push_back(std::move(line));
   }
+  inDateOrder(lines);
   return reportOf(lines, options);
 }
 
