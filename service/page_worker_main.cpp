@@ -115,11 +115,11 @@ void serveOnePage() {
   ::_exit(0);
 }
 
-// One small page read through ICU and the parser, so that what they load
-// and set up on first use is in place before any worker is forked.
+// One small page read through the parser, so that what it and the memory
+// allocator set up on first use is in place before any worker is forked.
 void warmUp() {
   try {
-    (void)parseHtmlPage(toUtf8(decodePageBytes("<title>\x82</title>", "text/html; charset=shift_jis")));
+    (void)parseHtmlPage(toUtf8(decodePageBytes("<title>x</title>", "text/html")));
   } catch (const std::exception&) {
   }
 }

@@ -2,10 +2,7 @@
 // addresses (through the network module, loaded only then).
 #include "tools/cli_commands.hpp"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -166,14 +163,6 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
   return failed;
 }
 
-// Output to a pipe or a file goes out in large blocks: the reader then wakes
-// once per block rather than for every page or two. A terminal keeps its
-// lines as they come.
-void bufferOutput() {
-  static char buffer[1 << 16];
-  if (!::isatty(STDOUT_FILENO)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-}
-
 }  // namespace
 
 std::string ServiceChoice::baseFor(const std::string& source) const {
@@ -188,7 +177,6 @@ std::string ServiceChoice::baseFor(const std::string& source) const {
 }
 
 int runRace(const RaceCommand& command, OutputForm form) {
-  bufferOutput();
   RaceReports reports(command.document);
   std::size_t failed = 0;
   for (std::size_t i = 0; i < command.sources.size(); ++i) {
