@@ -1,9 +1,11 @@
 // The program's side of the page workers: starts the worker server with
-// posix_spawn on a socket pair (again when it has ended), asks it for a
-// worker per page, and kills by its process descriptor every worker whose
-// page failed, broke a limit or was cancelled.
+// posix_spawn on a socket pair (again when it has ended), asks it for
+// workers ahead of the pages, keeps those that read their page for later
+// ones, and kills by its process descriptor every worker whose page failed,
+// broke a limit or was cancelled.
 #include "service/page_worker.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -32,6 +34,10 @@ constexpr const char* kWorkerName = "placewise-page-worker";
 
 // A worker that ended without a whole answer.
 constexpr std::uint8_t kNoAnswer = 255;
+
+// Most workers kept waiting: one more than the most pages a sheet loads at
+// once.
+constexpr std::size_t kMostReady = 9;
 
 // Longest wait for a worker to say it has started.
 constexpr timeval kStartTimeLimit{5, 0};
@@ -197,8 +203,10 @@ PageWorkers::~PageWorkers() = default;
 
 void PageWorkers::configure(const WorkerSettings& settings) {
   std::unique_ptr<Server> ended;
+  std::vector<Worker> unready;  // forked under the old limits
   std::lock_guard lock(mutex_);
   if (settings.program != settings_.program) ended.swap(server_);
+  unready.swap(ready_);
   settings_ = settings;
 }
 
@@ -208,8 +216,11 @@ WorkerSettings PageWorkers::settings() const {
 }
 
 void PageWorkers::warmUp() {
-  std::lock_guard lock(mutex_);
-  if (!server_ || !server_->alive()) startServer();
+  {
+    std::lock_guard lock(mutex_);
+    if (!server_ || !server_->alive()) startServer();
+  }
+  prepareWorkers();
 }
 
 // Under the lock.
@@ -232,7 +243,8 @@ bool PageWorkers::askServer(int workerEnd) {
   return false;
 }
 
-PageWorkers::Worker PageWorkers::startWorker() {
+// Asks the server for a worker; it starts while the caller goes on.
+PageWorkers::Worker PageWorkers::requestWorker() {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     throw std::runtime_error(std::string("cannot start the page reader: ") + std::strerror(errno));
@@ -246,13 +258,63 @@ PageWorkers::Worker PageWorkers::startWorker() {
     throw;
   }
   ::close(ends[1]);
-  ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &kStartTimeLimit, sizeof kStartTimeLimit);
-  std::uint8_t status = 0;
-  worker.process = asked ? protocol::receiveWithDescriptor(worker.socket, &status, 1) : -1;
-  const timeval noLimit{0, 0};
-  ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
-  if (worker.process < 0 || status != protocol::kStarted) throw std::runtime_error("the page reader did not start");
+  if (!asked) throw std::runtime_error("the page reader did not start");
   return worker;
+}
+
+// Waits for a requested worker to say it has started; false when it has not
+// or has ended since.
+bool PageWorkers::awaitStart(Worker& worker) {
+  if (worker.process < 0) {
+    ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &kStartTimeLimit, sizeof kStartTimeLimit);
+    std::uint8_t status = 0;
+    worker.process = protocol::receiveWithDescriptor(worker.socket, &status, 1);
+    const timeval noLimit{0, 0};
+    ::setsockopt(worker.socket, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
+    if (worker.process >= 0 && status != protocol::kStarted) return false;
+  }
+  pollfd ended{worker.process, POLLIN, 0};
+  return worker.process >= 0 && ::poll(&ended, 1, 0) == 0;
+}
+
+// One worker is asked for ahead when none waits, so that the next page
+// finds one started.
+void PageWorkers::prepareWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!ready_.empty()) return;
+  }
+  try {
+    Worker worker = requestWorker();
+    std::lock_guard lock(mutex_);
+    ready_.push_back(std::move(worker));
+  } catch (const std::exception&) {
+    // A worker that cannot start is said at the page that needs it.
+  }
+}
+
+// A started worker for one page: one asked for ahead when there is one that
+// still runs, else a fresh one.
+PageWorkers::Worker PageWorkers::takeWorker() {
+  std::vector<Worker> taken;
+  {
+    std::lock_guard lock(mutex_);
+    if (!ready_.empty()) {
+      taken.push_back(std::move(ready_.back()));
+      ready_.pop_back();
+    }
+  }
+  if (taken.empty() || !awaitStart(taken.back())) taken.push_back(requestWorker());
+  if (!awaitStart(taken.back())) throw std::runtime_error("the page reader did not start");
+  prepareWorkers();
+  return std::move(taken.back());
+}
+
+// A worker that read its page is kept for a later one, within the number
+// kept waiting; it ends when dropped.
+void PageWorkers::keep(Worker worker) {
+  std::lock_guard lock(mutex_);
+  if (ready_.size() < kMostReady) ready_.push_back(std::move(worker));
 }
 
 namespace {
@@ -271,13 +333,14 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   if (job.cancelled()) throw std::runtime_error("loading cancelled");
   if (bytes.size() > protocol::kMaxRequestBytes) throw std::runtime_error("the page is too large to be read");
   const WorkerSettings now = settings();
-  Worker worker = startWorker();
+  Worker worker = takeWorker();
   if (!job.attach(worker.process)) throw std::runtime_error("loading cancelled");
   ParsedPage page;
   std::string refusal;
   const std::uint8_t status =
       worker.send(bytes, contentType) ? worker.receive(page, refusal) : kNoAnswer;
   const bool cancelled = job.detach();
+  if ((status == protocol::kParsed || status == protocol::kRefused) && !cancelled) keep(std::move(worker));
   if (status == protocol::kParsed && !cancelled) return page;
   if (status == protocol::kRefused && !cancelled) throw std::runtime_error(refusal);
   throw std::runtime_error(lossReason(status, now, cancelled));

@@ -2,9 +2,10 @@
 // built to keep the tree builder busy for hours or to eat all memory costs
 // one worker, which runs under processor-time and address-space limits and
 // is killed the moment its load is cancelled or abandoned. One worker server
-// is started with the first page and forks a worker for each page, so no
-// page waits for a program to start and load its libraries; a server that
-// has ended is started again. The page bytes go in over a socket; the title
+// is started with the first page and forks the workers, so no worker waits
+// for a program to start and load its libraries; a worker is asked for
+// ahead of the page that needs it and kept for later pages once it has read
+// one, and a server that has ended is started again. The page bytes go in over a socket; the title
 // and the serialised document come back. Workers and their server end when
 // the program does, however it ends.
 #pragma once
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/html_serializer.hpp"
 
@@ -79,13 +81,18 @@ class PageWorkers {
  private:
   PageWorkers();
   ~PageWorkers();
-  Worker startWorker();
+  Worker takeWorker();
+  void keep(Worker worker);
+  void prepareWorkers();
+  Worker requestWorker();
+  static bool awaitStart(Worker& worker);
   bool askServer(int workerEnd);
   void startServer();
 
   mutable std::mutex mutex_;
   WorkerSettings settings_;
   std::unique_ptr<Server> server_;
+  std::vector<Worker> ready_;  // asked for ahead, or kept after a page
 };
 
 }  // namespace placewise

@@ -1,10 +1,11 @@
 // placewise-page-worker: the page worker server. Started once by the program
 // with its socket on standard input, it forks one worker per page asked for
 // there, so every page's worker starts with the encodings and the HTML
-// parser already loaded. A worker reads one page under the limits sent with
-// the request (an address-space limit, a processor-time limit, no core
-// files), answers it and ends. The server ends when the program closes its
+// parser already loaded. A worker reads pages one at a time under the limits
+// sent with the request (an address-space limit, a processor-time limit per
+// page, no core files) until the program closes its socket or kills it. The server ends when the program closes its
 // socket or ends itself; its workers end with it.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -58,7 +59,15 @@ void limitWorker(const protocol::PageLimits& limits) {
   struct sigaction action {};
   action.sa_handler = onProcessorTimeOut;
   sigaction(SIGXCPU, &action, nullptr);
-  const rlimit processor{limits.processorSeconds, limits.processorSeconds + 1};
+}
+
+// The processor-time limit counts from the worker's start, so each page
+// gets its allowance on top of what the worker has used so far.
+void allowProcessorTime(rlim_t seconds) {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const rlim_t usedSeconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+  const rlimit processor{usedSeconds + seconds, usedSeconds + seconds + 1};
   setrlimit(RLIMIT_CPU, &processor);
 }
 
@@ -87,19 +96,21 @@ bool announce() {
   return sent;
 }
 
-void serveOnePage() {
+// False once the program has closed the socket.
+bool serveOnePage(rlim_t processorSeconds) {
   std::string contentType, bytes;
-  if (!announce() || !protocol::receivePiece(pageSocket, contentType, 4096) ||
+  if (!protocol::receivePiece(pageSocket, contentType, 4096) ||
       !protocol::receivePiece(pageSocket, bytes, protocol::kMaxRequestBytes))
-    return;
+    return false;
+  allowProcessorTime(processorSeconds);
   try {
     const ParsedPage page = parseHtmlPage(toUtf8(decodePageBytes(bytes, contentType)));
     bytes = {};
-    reply(page);
+    return reply(page);
   } catch (const std::bad_alloc&) {
-    refuse("the page needs more memory than a page may use");
+    return refuse("the page needs more memory than a page may use");
   } catch (const std::exception& error) {
-    refuse(error.what());
+    return refuse(error.what());
   }
 }
 
@@ -111,15 +122,16 @@ void serveOnePage() {
   pageSocket = page;
   signal(SIGCHLD, SIG_DFL);
   limitWorker(limits);
-  serveOnePage();
+  if (announce())
+    while (serveOnePage(limits.processorSeconds)) malloc_trim(0);
   ::_exit(0);
 }
 
-// One small page read through ICU and the parser, so that what they load
-// and set up on first use is in place before any worker is forked.
+// One small page read through the parser, so that what it and the memory
+// allocator set up on first use is in place before any worker is forked.
 void warmUp() {
   try {
-    (void)parseHtmlPage(toUtf8(decodePageBytes("<title>\x82</title>", "text/html; charset=shift_jis")));
+    (void)parseHtmlPage(toUtf8(decodePageBytes("<title>x</title>", "text/html")));
   } catch (const std::exception&) {
   }
 }

@@ -26,6 +26,8 @@ std::filesystem::path modulePath() {
 
 const CliNetwork* loadModule() {
   const std::filesystem::path module = modulePath();
+  // Functions are bound when first called: the module and the thirty-odd
+  // libraries behind the transfer library export far more than a fetch calls.
   void* handle = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) throw std::runtime_error(std::string("cannot load the network module: ") + ::dlerror());
   const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "placewise_cli_network"));

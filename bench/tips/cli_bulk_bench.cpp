@@ -51,9 +51,12 @@ std::vector<std::string> savePages(const fs::path& folder, std::size_t count) {
 
 struct Run {
   double ms = 0;
+  double processorMs = 0;  // user and system time: what a busy machine's waits leave out
   long peakKb = 0;
   bool ok = false;
 };
+
+double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 
 // One whole process with its standard output drained from a pipe.
 Run runOnce(std::vector<std::string> args) {
@@ -79,6 +82,7 @@ Run runOnce(std::vector<std::string> args) {
   rusage usage{};
   run.ok = spawned && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  run.processorMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
   run.peakKb = usage.ru_maxrss;
   return run;
 }
@@ -100,7 +104,7 @@ bool compare(const std::string& self, const std::string& cli, const std::vector<
   std::vector<std::string> read{self, "--read-floor"}, race{cli, "race"};
   read.insert(read.end(), pages.begin(), pages.end());
   race.insert(race.end(), pages.begin(), pages.end());
-  std::vector<double> readMs, raceMs;
+  std::vector<double> readMs, raceMs, readCpu, raceCpu;
   long peakKb = 0;
   for (int i = 0; i < kRuns; ++i) {
     const Run floor = runOnce(read), ours = runOnce(race);
@@ -110,11 +114,15 @@ bool compare(const std::string& self, const std::string& cli, const std::vector<
     }
     readMs.push_back(floor.ms);
     raceMs.push_back(ours.ms);
+    readCpu.push_back(floor.processorMs);
+    raceCpu.push_back(ours.processorMs);
     peakKb = std::max(peakKb, ours.peakKb);
   }
   const double floor = bench::figures(readMs).median, ours = bench::figures(raceMs).median;
-  std::printf("%6zu pages: race %8.1f ms, open and read %7.1f ms: %.2fx the floor; race peak %6ld kB\n",
-              pages.size(), ours, floor, ours / floor, peakKb);
+  const double floorCpu = bench::figures(readCpu).median, oursCpu = bench::figures(raceCpu).median;
+  std::printf("%6zu pages: race %8.1f ms, open and read %7.1f ms: %.2fx the floor; race peak %6ld kB\n"
+              "              processor time: race %8.1f ms, open and read %7.1f ms: %.2fx\n",
+              pages.size(), ours, floor, ours / floor, peakKb, oursCpu, floorCpu, oursCpu / floorCpu);
   return true;
 }
 

@@ -222,7 +222,7 @@ TEST_F(CliFetch, KillingTheProgramEndsItsPageReaders) {
   }
   ::kill(cli, SIGKILL);
   ::waitpid(cli, nullptr, 0);
-  ASSERT_EQ(readers.size(), 2u) << "a server and the worker reading the page";
+  ASSERT_GE(readers.size(), 2u) << "a server and the worker reading the page";
   const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (const pid_t reader : readers) {
     while (!ended(reader) && std::chrono::steady_clock::now() < grace)

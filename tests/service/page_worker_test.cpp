@@ -201,8 +201,9 @@ TEST(PageWorkers, AServerThatEndedIsStartedAgain) {
   EXPECT_NE(serverIds(), ended);
 }
 
-// Four pages at a time, round after round: one server forks a worker for
-// every page, and each worker ends with its page.
+// Four pages at a time, round after round: one server forks the workers,
+// and workers that read a page are kept for the next ones instead of a
+// worker being forked for every page.
 TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
   const demo::Date date{year{2026}, month{3}, day{14}};
   demo::DemoServer server;
@@ -211,7 +212,7 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
   server.start(options);
   const demo::RaceDay day = demo::generateDay(date);
   const demo::Meeting& meeting = day.meetings.front();
-  std::set<pid_t> firstRound;
+  std::set<pid_t> firstRound, workers;
   for (int round = 1; round <= 3; ++round) {
     std::vector<std::unique_ptr<HtmlDocument>> documents;
     for (int race = 1; race <= 4; ++race)
@@ -228,10 +229,10 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
     EXPECT_EQ(servers.size(), 1u) << "round " << round;
     if (round == 1) firstRound = servers;
     EXPECT_EQ(servers, firstRound) << "round " << round;
+    for (const auto& [pid, stat] : workerStats())
+      if (!servers.contains(pid)) workers.insert(pid);
   }
-  const auto deadline = steady_clock::now() + 2s;
-  while (workerStats().size() > 1 && steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(workerStats().size(), 1u) << "only the server is left";
+  EXPECT_LT(workers.size(), 12u) << "fewer workers than pages";
 }
 
 }  // namespace
