@@ -174,7 +174,7 @@ struct ConnectionGate::State {
       }
       if (w.needed && w.bytes.size() >= w.needed) {
         w.bytes.resize(w.needed);
-        ready(w.socket, std::move(w.bytes), w.deadline);
+        ready(w.socket, std::move(w.bytes), now + limits.requestTime);
         return false;
       }
     } else if (events & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -32,7 +32,8 @@ BodyFraming bodyFraming(std::string_view head, std::size_t maxBody);
 class ConnectionGate {
  public:
   // `ready` gets each connection whose request has arrived whole, with the
-  // bytes read and the deadline the request had; it takes over the socket.
+  // bytes read and the time by which a worker is to take it up (as long
+  // again as the request had to arrive); it takes over the socket.
   using Ready = std::function<void(int socket, std::string request, Clock::time_point deadline)>;
 
   ConnectionGate(const ConnectionLimits& limits, Ready ready);

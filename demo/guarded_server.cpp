@@ -119,8 +119,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   return true;
 }
 
-// A request that waited for a worker past its deadline is not served: the
-// service is busier than its clients can wait for.
+// A whole request that waited for a worker past its deadline is not
+// served: the service is busier than its clients can wait for.
 void GuardedServer::serve(int sock, const std::string& request, Clock::time_point deadline) {
   if (Clock::now() < deadline) {
     GuardedStream stream(sock, request);

@@ -36,9 +36,11 @@ std::vector<std::filesystem::path> settingsFiles();
 
 // Reads `files` in order; for each key the first file that has it decides.
 // A value that is not acceptable is reported on `errors`
-// (one line naming the file, the key and the value) and the built-in value
-// is used. A missing file is no error; one that exists but cannot be read is
-// reported and passed over.
+// (one line naming the file, the key and the value, its password hidden,
+// control characters escaped, cut after 200 characters) and the built-in
+// value is used. A missing file is no error; one that exists but cannot be
+// read, or is not a regular file of at most 64 KiB (a FIFO, a device, a link
+// to either), is reported once and passed over without being waited on.
 Settings readSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors);
 
 // The service base URL alone, read and reported as readSettings does, for a
