@@ -53,7 +53,7 @@ class frmSplash : public QWidget {
   // slow site never holds the disclaimer back. "I Agree" during the banner
   // step shows the main window at once; the banner comes in behind it.
   void showAndLoad();
-  static constexpr int kLoadStepLatestMs = 300;
+  static constexpr int kLoadStepLatestMs = 1000;
 
   // Banner step: the banner page, pointing at blank.html, shown in the main
   // window's browser view; then the banner copy fetched and the page
