@@ -246,18 +246,21 @@ void frmParser::resizeEvent(QResizeEvent* event) {
 
 // A window manager keeps the window at least as large as its smallest size.
 // Without one, or with one that ignores the size hints, the window is made
-// smaller all the same; it then puts itself back to that size, once: should
-// the system shrink it again at once, it insists, and the window gives way
-// rather than trade sizes with it without end.
+// smaller all the same, and it puts itself back to that size. A shrink that
+// comes right after such a restore is the system's answer to it: the system
+// insists, and the window gives way rather than trade sizes with it without
+// end.
 void frmParser::keepMinimumSize() {
+  constexpr std::chrono::milliseconds kAnswerTime{500};
   const bool tooSmall = width() < minimumWidth() || height() < minimumHeight();
-  if (!tooSmall) {
-    minimumSizeRestored = false;
-    return;
-  }
-  if (minimumSizeRestored || isMinimized()) return;
-  minimumSizeRestored = true;
-  QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+  if (!tooSmall || isMinimized() || minimumRestorePending) return;
+  if (std::chrono::steady_clock::now() - lastMinimumRestore < kAnswerTime) return;
+  minimumRestorePending = true;
+  QTimer::singleShot(0, this, [this] {
+    minimumRestorePending = false;
+    lastMinimumRestore = std::chrono::steady_clock::now();
+    resize(size().expandedTo(minimumSize()));
+  });
 }
 
 // A transfer in progress is cancelled, so the action waiting for it ends at

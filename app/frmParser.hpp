@@ -185,9 +185,10 @@ class frmParser : public QWidget {
   std::unique_ptr<BackgroundFetch> trackFetch;
   bool transferCancelled = false;
   bool windowClosed = false;
-  // Whether the window has put itself back to its smallest size since it
-  // was last at least that large.
-  bool minimumSizeRestored = false;
+  // The window's putting itself back to its smallest size: whether it is
+  // due, and when it last did.
+  bool minimumRestorePending = false;
+  std::chrono::steady_clock::time_point lastMinimumRestore;
   // Wakes the wait for the transfer in progress, if any.
   std::function<void()> wakeTransferWait;
   // How long the last wait for a transfer took.

@@ -263,6 +263,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.minimumSize(), design);
     w.resize(600, 400);
     QCOMPARE(w.size(), design);
+    // A windowing system that ignores the size hints shrinks it all the same:
+    // the window puts itself back, unless the system shrinks it again at once.
+    const auto shrinkTo = [&](QSize size) {
+      w.windowHandle()->setGeometry(QRect(w.windowHandle()->position(), size));
+      QCoreApplication::processEvents();
+    };
+    shrinkTo({600, 400});
+    QTRY_COMPARE(w.size(), design);
+    shrinkTo({620, 410});
+    QTest::qWait(100);
+    QCOMPARE(w.size(), QSize(620, 410));
+    QTest::qWait(500);
+    shrinkTo({640, 420});
+    QTRY_COMPARE(w.size(), design);
   }
 
   // The date box's list ends with the command entry while it is open only:
