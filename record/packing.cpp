@@ -135,30 +135,62 @@ bool readRecord(const std::vector<std::string>& f, RaceReport& report) {
 
 }  // namespace
 
-std::string compressed(std::string_view bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(4 + size, '\0');
+std::string compressed(std::string_view bytes, std::string_view dictionary) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) throw std::bad_alloc();
+  const auto end = [&stream] { deflateEnd(&stream); };
+  if (!dictionary.empty())
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+  std::string out(4 + deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
   const auto length = static_cast<std::uint32_t>(bytes.size());
   for (int k = 0; k < 4; ++k) out[static_cast<std::size_t>(k)] = static_cast<char>((length >> (8 * k)) & 0xFF);
-  if (compress2(reinterpret_cast<Bytef*>(out.data() + 4), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
-    throw std::bad_alloc();
-  out.resize(4 + size);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data() + 4);
+  stream.avail_out = static_cast<uInt>(out.size() - 4);
+  const int code = deflate(&stream, Z_FINISH);
+  out.resize(4 + stream.total_out);
+  end();
+  if (code != Z_STREAM_END) throw std::bad_alloc();
   return out;
 }
 
-std::optional<std::string> decompressed(std::string_view bytes) {
+std::optional<std::string> decompressed(std::string_view bytes, std::string_view dictionary) {
   if (bytes.size() < 4) return std::nullopt;
   std::uint32_t length = 0;
   for (int k = 0; k < 4; ++k) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
   if (length > kLargestUnpacked) return std::nullopt;
   std::string out(length, '\0');
-  uLongf size = length;
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data() + 4),
-                 static_cast<uLong>(bytes.size() - 4)) != Z_OK ||
-      size != length)
-    return std::nullopt;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return std::nullopt;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + 4));
+  stream.avail_in = static_cast<uInt>(bytes.size() - 4);
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = length;
+  int code = inflate(&stream, Z_FINISH);
+  if (code == Z_NEED_DICT &&
+      inflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                           static_cast<uInt>(dictionary.size())) == Z_OK)
+    code = inflate(&stream, Z_FINISH);
+  const bool whole = code == Z_STREAM_END && stream.total_out == length;
+  inflateEnd(&stream);
+  if (!whole) return std::nullopt;
   return out;
+}
+
+std::string_view racePageDictionary() {
+  return "<HTML><HEAD><META http-equiv=Content-Type content=\"text/html; charset=windows-1252\"><TITLE> Race "
+         "</TITLE></HEAD><BODY bgcolor=#FFFFFF><H3> - </H3><HR><TABLE border=0 cellpadding=2><TBODY><TR><TD>"
+         "Monday Tuesday Wednesday Thursday Friday Saturday Sunday January February March April May June July "
+         "August September October November December 2026</TD><TD>1200m</TD><TD>Benchmark Maiden Class Handicap "
+         "Cup Stakes Plate</TD><TD>Good Soft Heavy Firm</TD><TD>Rail True +3m</TD><TD>Field 12</TD></TR></TBODY>"
+         "</TABLE><TABLE border=1 cellpadding=2 cellspacing=0><TBODY><TR><TD><B>No.</B></TD><TD><B>Form</B></TD>"
+         "<TD><B>Horse Name (Barrier)</B></TD><TD><B>Jockey</B></TD><TD><B>Wgt.</B></TD><TD><B>API</B></TD>"
+         "<TD><B>Win</B></TD><TD><B>Pl.</B></TD><TD><B>Stakes</B></TD></TR></TBODY></TABLE><HR><P>Form figures "
+         "read from the right, latest run last; x marks a spell.</P></BODY></HTML>"
+         "<TD>&nbsp;</TD><TD>$1</TD></TR><TR><TD>1</TD><TD>2</TD><TD>3</TD><TD>4</TD><TD>5</TD><TD>6</TD><TD>"
+         "7</TD><TD>8</TD><TD>9</TD><TD>10</TD><TD>11</TD><TD>x</TD><TD>0</TD><TD>55</TD><TD>56.5</TD>"
+         "<TD>57</TD><TD>58.5</TD><TD><A href=#H1</A> (1)</TD><TD>";
 }
 
 std::string packedReport(const RaceReport& report) {
@@ -181,6 +213,12 @@ std::optional<RaceReport> unpackedReport(std::string_view packed) {
   for (const std::vector<std::string>& record : records(packed))
     if (!readRecord(record, report)) return std::nullopt;
   return report;
+}
+
+std::string packedRatingInputs(const std::vector<RunnerRow>& runners) {
+  std::string out;
+  for (const RunnerRow& row : runners) putRunner(out, {row.rowText, row.form, {}, {}, row.weight, row.barrier}, nullptr);
+  return out;
 }
 
 std::optional<std::vector<RunnerRow>> unpackedRunners(std::string_view packed) {

@@ -1,10 +1,13 @@
 // The record's tables, the one place their shape changes (the migrations),
 // and the record's work in the program's words. Runners, breakdown and page
-// are kept compressed; the columns the report reads (tips, scratchings,
-// result) are plain, so a report reads no compressed part at all.
+// are kept compressed (the runners against the page, whose texts they
+// repeat); the columns the report reads (tips, scratchings, result) are
+// plain, so a report reads no compressed part at all.
 #include "record/record_store.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <map>
 
 #include "record/database.hpp"
@@ -38,12 +41,16 @@ CREATE TABLE races (
   latest_tips TEXT NOT NULL,
   first_tip_names TEXT NOT NULL,
   latest_tip_names TEXT NOT NULL,
-  first_tip_rows BLOB NOT NULL,
-  report BLOB NOT NULL,
-  page BLOB NOT NULL,
+  rating_inputs BLOB NOT NULL,
   UNIQUE (date, meeting_link, race_no)
 );
 CREATE INDEX races_by_day ON races (date, race_no);
+CREATE TABLE race_pages (
+  race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
+  first_tip_rows BLOB NOT NULL,
+  report BLOB NOT NULL,
+  page BLOB NOT NULL
+);
 CREATE TABLE results (
   race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
   placings TEXT NOT NULL,
@@ -89,6 +96,10 @@ void makeFolder(const std::filesystem::path& file) {
 std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   makeFolder(file);
   auto db = std::make_unique<Database>(file, busyTimeout);
+  // A race takes about 1.7 KB: pages of 16 KB hold nine of them where the
+  // default 4 KB would hold two and leave the rest empty. It only applies
+  // to a new file, before its first table.
+  db->exec("PRAGMA page_size = 16384");
   db->exec("PRAGMA journal_mode = WAL");
   db->exec("PRAGMA synchronous = NORMAL");
   db->exec("PRAGMA foreign_keys = ON");
@@ -99,20 +110,33 @@ std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::c
 constexpr std::string_view kUpsertRace = R"sql(
 INSERT INTO races (date, meeting_link, meeting_name, race_no, time, track, length, metres, address,
   first_read_at, read_at, runner_numbers, scratched, first_tips, latest_tips, first_tip_names,
-  latest_tip_names, first_tip_rows, report, page)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14, ?15, ?16, ?17)
+  latest_tip_names, rating_inputs)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13, ?13, ?14, ?14, ?15)
 ON CONFLICT (date, meeting_link, race_no) DO UPDATE SET
   meeting_name = excluded.meeting_name, time = excluded.time, track = excluded.track,
   length = excluded.length, metres = excluded.metres, address = excluded.address,
   read_at = excluded.read_at, runner_numbers = excluded.runner_numbers, scratched = excluded.scratched,
   latest_tips = excluded.latest_tips, latest_tip_names = excluded.latest_tip_names,
-  report = excluded.report, page = excluded.page,
+  rating_inputs = excluded.rating_inputs,
   first_read_at = CASE WHEN races.first_tips = '' THEN excluded.first_read_at ELSE races.first_read_at END,
   first_tip_names = CASE WHEN races.first_tips = '' THEN excluded.first_tip_names ELSE races.first_tip_names END,
-  first_tip_rows = CASE WHEN races.first_tips = '' THEN excluded.first_tip_rows ELSE races.first_tip_rows END,
   first_tips = CASE WHEN races.first_tips = '' THEN excluded.first_tips ELSE races.first_tips END
 RETURNING id
 )sql";
+
+// ?4 is true when the race's tips are shown for the first time.
+constexpr std::string_view kUpsertPage = R"sql(
+INSERT INTO race_pages (race_id, first_tip_rows, report, page) VALUES (?1, ?2, ?3, ?5)
+ON CONFLICT (race_id) DO UPDATE SET report = excluded.report, page = excluded.page,
+  first_tip_rows = CASE WHEN ?4 THEN excluded.first_tip_rows ELSE race_pages.first_tip_rows END
+)sql";
+
+// Whether the race has no tips recorded as first shown yet.
+bool firstTipsToCome(Database& db, const ShownRace& race) {
+  Statement s = db.prepare("SELECT first_tips FROM races WHERE date = ?1 AND meeting_link = ?2 AND race_no = ?3");
+  s.bind(1, race.date).bind(2, toUtf8(race.meetingLink)).bind(3, std::int64_t{race.raceNo});
+  return !s.step() || s.text(0).empty();
+}
 
 constexpr std::string_view kRaceColumns =
     "r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.track, r.metres, r.first_tips, r.latest_tips, "
@@ -151,6 +175,14 @@ RaceLine lineAt(const Statement& s, bool latestTips) {
   return line;
 }
 
+// Date, meeting, race: sorted here, as a sort in the query of every race
+// would cost more than the query itself.
+void inLineOrder(std::vector<RaceLine>& lines) {
+  std::sort(lines.begin(), lines.end(), [](const RaceLine& a, const RaceLine& b) {
+    return std::tie(a.date, a.meetingName, a.raceNo, a.id) < std::tie(b.date, b.meetingName, b.raceNo, b.id);
+  });
+}
+
 void bindRange(Statement& s, const RecordFilter& filter) {
   s.bind(1, filter.from);
   s.bind(2, filter.to);
@@ -184,11 +216,17 @@ long long RecordStore::recordRace(const ShownRace& race) {
   s.bind(4, std::int64_t{race.raceNo}).bind(5, toUtf8(race.time)).bind(6, toUtf8(race.trackName));
   s.bind(7, toUtf8(race.length)).bind(8, std::int64_t{leadingNumber(race.length)}).bind(9, race.address);
   s.bind(10, race.readAt).bind(11, runnerNumbersText(race.report)).bind(12, scratchedText(race.report));
-  s.bind(13, tips.numbers).bind(14, tips.names).bindBlob(15, packedTips(race.report.tips));
-  s.bindBlob(16, compressed(packedReport(race.report))).bindBlob(17, compressed(toUtf8(race.pageText)));
+  s.bind(13, tips.numbers).bind(14, tips.names).bindBlob(15, compressed(packedRatingInputs(race.report.runners)));
+  const bool firstTips = firstTipsToCome(*db_, race);
   s.step();
   const long long id = s.integer(0);
   s.reset();
+  const std::string page = toUtf8(race.pageText);
+  Statement kept = db_->prepare(kUpsertPage);
+  kept.bind(1, std::int64_t{id}).bindBlob(2, packedTips(race.report.tips));
+  kept.bindBlob(3, compressed(packedReport(race.report), page)).bind(4, std::int64_t{firstTips});
+  kept.bindBlob(5, compressed(page, racePageDictionary()));
+  kept.step();
   transaction.commit();
   return id;
 }
@@ -196,8 +234,9 @@ long long RecordStore::recordRace(const ShownRace& race) {
 std::optional<RecordedRace> RecordStore::race(long long id) const {
   Statement s = db_->prepare(
       "SELECT r.date, r.meeting_link, r.meeting_name, r.race_no, r.time, r.track, r.length, r.address, "
-      "r.first_read_at, r.read_at, r.first_tip_rows, r.report, r.page, s.placings, s.starters, s.win_dividend, "
-      "s.place_dividends FROM races r LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
+      "r.first_read_at, r.read_at, p.first_tip_rows, p.report, p.page, s.placings, s.starters, s.win_dividend, "
+      "s.place_dividends FROM races r JOIN race_pages p ON p.race_id = r.id "
+      "LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
   s.bind(1, std::int64_t{id});
   if (!s.step()) return std::nullopt;
   RecordedRace recorded;
@@ -214,9 +253,9 @@ std::optional<RecordedRace> RecordStore::race(long long id) const {
   recorded.firstReadAt = s.integer(8);
   race.readAt = s.integer(9);
   const std::optional<std::vector<TipRow>> firstTips = unpackedTips(s.blob(10));
-  const std::optional<std::string> report = decompressed(s.blob(11));
+  const std::optional<std::string> page = decompressed(s.blob(12), racePageDictionary());
+  const std::optional<std::string> report = page ? decompressed(s.blob(11), *page) : std::nullopt;
   const std::optional<RaceReport> unpacked = report ? unpackedReport(*report) : std::nullopt;
-  const std::optional<std::string> page = decompressed(s.blob(12));
   if (!firstTips || !unpacked || !page)
     throw RecordError(RecordError::Kind::Corrupt,
                       "The record file " + db_->file().string() + " is damaged: race " + std::to_string(id) +
@@ -239,12 +278,12 @@ std::optional<long long> RecordStore::findRace(const std::string& date, const st
 
 std::vector<RaceLine> RecordStore::raceLines(const RecordFilter& filter, bool latestTips) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
-                             " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange) +
-                             std::string(kLineOrder));
+                             " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange));
   bindRange(s, filter);
   std::vector<RaceLine> lines;
   while (s.step())
     if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips));
+  inLineOrder(lines);
   return lines;
 }
 
@@ -282,19 +321,20 @@ RecordReport RecordStore::report(const ReportOptions& options) const {
 
 RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWeights& weights) const {
   Statement s = db_->prepare("SELECT " + std::string(kRaceColumns) +
-                             ", r.report FROM races r JOIN results s ON s.race_id = r.id" +
-                             std::string(kDateRange) + std::string(kLineOrder));
+                             ", r.rating_inputs FROM races r JOIN results s ON s.race_id = r.id" +
+                             std::string(kDateRange));
   bindRange(s, options.filter);
   std::vector<RaceLine> lines;
   while (s.step()) {
     if (!matchesMeeting(options.filter, s.text(2), s.text(3))) continue;
     RaceLine line = lineAt(s, false);
-    const std::optional<std::string> report = decompressed(s.blob(16));
-    const std::optional<std::vector<RunnerRow>> runners = report ? unpackedRunners(*report) : std::nullopt;
+    const std::optional<std::string> inputs = decompressed(s.blob(16));
+    const std::optional<std::vector<RunnerRow>> runners = inputs ? unpackedRunners(*inputs) : std::nullopt;
     if (!runners) continue;
     rerate(line, *runners, weights);
     lines.push_back(std::move(line));
   }
+  inLineOrder(lines);
   return reportOf(lines, options);
 }
 

@@ -6,6 +6,8 @@
 //
 // Every failure is a RecordError whose text is the one notice a caller
 // shows; recording must never cost the tips, so callers catch it and go on.
+// A RecordStore is one connection: use it from one thread at a time (open
+// one per thread to write from several).
 #pragma once
 
 #include <chrono>

@@ -61,7 +61,7 @@ std::optional<std::string> dateInWords(TextView text) {
 }
 
 // The meeting link a race form address was made from: ".../123.htm" of
-// race 3 gives "M12"; nothing when the address is not of that form.
+// race 3 gives "m12"; nothing when the address is not of that form.
 std::optional<Text> meetingLinkIn(const std::string& address, int raceNo) {
   const std::size_t slash = address.rfind('/');
   const std::size_t dot = address.find(".htm", slash);
@@ -69,7 +69,7 @@ std::optional<Text> meetingLinkIn(const std::string& address, int raceNo) {
   if (slash == std::string::npos || dot == std::string::npos || dot - slash - 1 <= number.size()) return std::nullopt;
   const std::string name = address.substr(slash + 1, dot - slash - 1);
   if (!name.ends_with(number)) return std::nullopt;
-  return u"M" + fromUtf8(name.substr(0, name.size() - number.size()));
+  return u"m" + fromUtf8(name.substr(0, name.size() - number.size()));
 }
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -130,5 +130,26 @@ TEST_F(CliSheet, TheWholePageAsCsvHasARowForEveryRunner) {
   EXPECT_NE(unknown.err.find("no meeting nowhere"), std::string::npos) << unknown.err;
 }
 
+// A meeting recorded by sheet --record, then one of its races again by its
+// address: the race is known as the same race, so the record holds the
+// meeting's races once each, under the page's date and the meeting's link.
+TEST_F(CliSheet, RecordedSheetAndRaceAreOneRecord) {
+  const demo::Date date = 2026y / 12 / 12;
+  const demo::RaceDay day = demo::generateDay(date);
+  const demo::Meeting& meeting = day.meetings.front();
+  const std::vector<std::string> data = {"XDG_DATA_HOME=" + (dir_ / "data").string()};
+  runJson({"--json", "--service", server_.baseUrl(), "sheet", "--date", isoDate(date), "--meeting", meeting.code,
+           "--record"},
+          data);
+  runJson({"--json", "race", "--record", raceFormAddress(server_.baseUrl(), ascii("m" + meeting.code), u"2")}, data);
+  const json races = runJson({"--json", "record", "--races"}, data)["races"];
+  ASSERT_EQ(races.size(), meeting.races.size());
+  for (const json& race : races) {
+    EXPECT_EQ(race["date"], isoDate(date));
+    EXPECT_EQ(race["meeting"], "m" + meeting.code);
+    EXPECT_EQ(race["tips"].size(), 3u);
+  }
+}
+
 }  // namespace
 }  // namespace placewise

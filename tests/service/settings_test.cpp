@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -174,6 +175,33 @@ TEST(SettingsFilesLookedAt, UserConfigFolderThenEtcXdg) {
   }
   const ScopedVariable relative("XDG_CONFIG_HOME", "relative/ignored");
   EXPECT_EQ(settingsFiles().front(), fs::path("/home/punter/.config/placewise/placewise.conf"));
+}
+
+TEST_F(SettingsFiles, RecordFileAndRecording) {
+  struct Case {
+    const char* user;
+    const char* system;
+    std::optional<fs::path> recordFile;
+    bool enabled;
+    int errorLines;
+  } cases[] = {
+      {nullptr, nullptr, std::nullopt, true, 0},
+      {"RecordFile=/data/punter/record.sqlite\n", "RecordFile=/elsewhere.sqlite\nRecord=false\n",
+       fs::path("/data/punter/record.sqlite"), false, 0},
+      {"Record=Off\n", nullptr, std::nullopt, false, 0},
+      {"Record=TRUE\n", "Record=false\n", std::nullopt, true, 0},
+      {"RecordFile=record.sqlite\nRecord=maybe\n", nullptr, std::nullopt, true, 2},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream errors;
+    const RecordSettings settings = readRecordSettings({file("user.conf", c.user), file("system.conf", c.system)}, errors);
+    EXPECT_EQ(settings.file, c.recordFile) << c.user;
+    EXPECT_EQ(settings.enabled, c.enabled) << c.user;
+    const std::string text = errors.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.errorLines) << text;
+    fs::remove(folder_ / "user.conf");
+    fs::remove(folder_ / "system.conf");
+  }
 }
 
 }  // namespace

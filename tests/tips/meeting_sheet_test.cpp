@@ -89,6 +89,21 @@ TEST(MeetingSheet, TableCellsKeepTheirLineAndShowControlCharacters) {
   for (const Case& c : cases) EXPECT_EQ(tableCell(c.text), c.cell) << c.cell;
 }
 
+// A page's text in a CSV cell never starts a formula and never breaks a row.
+TEST(MeetingSheet, GuardedCsvFields) {
+  struct Case {
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"Rosehill", "Rosehill"},       {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+61", "'+61"},                {"-1", "'-1"},
+      {"@SUM", "'@SUM"},              {"\tTab", " Tab"},
+      {"a,b", "\"a,b\""},              {"line\r\nbreak", "line  break"},
+      {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(guardedCsvField(c.text), c.field) << c.text;
+}
+
 TEST(MeetingSheet, ProgressText) {
   EXPECT_EQ(sheetProgressText(6, 9), u"6 of 9 races");
   EXPECT_EQ(sheetProgressText(0, 1), u"0 of 1 race");
