@@ -55,7 +55,8 @@ void showSeries(QChartView* view, const QString& title, const QString& unit, con
   chart->createDefaultAxes();
   const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal), y = chart->axes(Qt::Vertical);
   if (!x.isEmpty()) x.front()->setTitleText(QStringLiteral("Races with results"));
-  if (auto* races = x.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(x.front())) races->setLabelFormat(QStringLiteral("%d"));
+  if (auto* races = x.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(x.front()))
+    races->setLabelFormat(QStringLiteral("%d"));
   if (!y.isEmpty()) y.front()->setTitleText(unit);
   chart->legend()->setAlignment(Qt::AlignBottom);
   QChart* old = view->chart();
@@ -65,8 +66,14 @@ void showSeries(QChartView* view, const QString& title, const QString& unit, con
 
 QStringList groupRow(const QString& group, const ReportGroup& g) {
   const RecordFigures& f = g.figures;
-  return {group, QString::fromStdString(g.label), QString::number(f.races), rateText(f.tipPlaced[0]),
-          rateText(f.anyTipPlaced), percent(f.chance), units(f.lift(0)), units(f.stakes.profit())};
+  return {group,
+          QString::fromStdString(g.label),
+          QString::number(f.races),
+          rateText(f.tipPlaced[0]),
+          rateText(f.anyTipPlaced),
+          percent(f.chance),
+          units(f.lift(0)),
+          units(f.stakes.profit())};
 }
 
 }  // namespace
@@ -96,16 +103,20 @@ QVariant RecordRacesModel::data(const QModelIndex& index, int role) const {
   }
   if (column >= 7) return placedText(tipPlaced(race, column - 7, terms_));
   switch (column) {
-    case 0: return QString::fromStdString(race.date);
-    case 1: return QString::fromStdString(race.meetingName);
-    case 2: return race.raceNo;
-    default: return race.result ? QString::fromStdString(placingsText(*race.result)) : QString();
+    case 0:
+      return QString::fromStdString(race.date);
+    case 1:
+      return QString::fromStdString(race.meetingName);
+    case 2:
+      return race.raceNo;
+    default:
+      return race.result ? QString::fromStdString(placingsText(*race.result)) : QString();
   }
 }
 
 QVariant RecordRacesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  static const char* const kNames[] = {"Date", "Meeting", "Race", "1st tip", "2nd tip", "3rd tip",
-                                       "Finish", "1st placed", "2nd placed", "3rd placed"};
+  static const char* const kNames[] = {"Date",    "Meeting", "Race",       "1st tip",    "2nd tip",
+                                       "3rd tip", "Finish",  "1st placed", "2nd placed", "3rd placed"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 10) return {};
   return QString::fromLatin1(kNames[section]);
 }
@@ -135,8 +146,8 @@ QVariant RecordGroupsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RecordGroupsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  static const char* const kNames[] = {"Breakdown", "Group", "Races", "Tip placed", "Any tip placed",
-                                       "Chance", "Lift", "Profit (units)"};
+  static const char* const kNames[] = {"Breakdown",      "Group",  "Races", "Tip placed",
+                                       "Any tip placed", "Chance", "Lift",  "Profit (units)"};
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8) return {};
   return QString::fromLatin1(kNames[section]);
 }

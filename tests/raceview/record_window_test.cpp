@@ -1,13 +1,14 @@
 // The record window after three races viewed and their results imported:
 // opened with Ctrl+R, it shows the figures placewise-cli record --json gives
 // for the same record, and the three races in its table.
+#include "app/record_window.hpp"
+
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/record_window.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
 #include "record/record_store.hpp"
@@ -72,8 +73,8 @@ class RecordWindowTest : public QObject {
     const std::filesystem::path config = folder.filePath("config").toStdString();
     std::filesystem::create_directories(config / "placewise");
     std::ofstream(config / "placewise/placewise.conf") << "RecordFile=" << file.string() << "\n";
-    const testing::CliOutcome cli = testing::runProgram(PLACEWISE_CLI, {"--json", "record"}, folder.path().toStdString(),
-                                                        {"XDG_CONFIG_HOME=" + config.string()});
+    const testing::CliOutcome cli = testing::runProgram(
+        PLACEWISE_CLI, {"--json", "record"}, folder.path().toStdString(), {"XDG_CONFIG_HOME=" + config.string()});
     QCOMPARE(cli.status, 0);
     const nlohmann::json json = nlohmann::json::parse(cli.out);
     const nlohmann::json& figures = json["figures"];
@@ -91,7 +92,8 @@ class RecordWindowTest : public QObject {
             .arg(QString::number(figures["stakes"]["turnover"].get<double>(), 'f', 2),
                  QString::number(figures["stakes"]["profit"].get<double>(), 'f', 2)),
     };
-    for (const QString& line : expected) QVERIFY2(shown.contains(line), qPrintable(line + "\nshown:\n" + shown.join('\n')));
+    for (const QString& line : expected)
+      QVERIFY2(shown.contains(line), qPrintable(line + "\nshown:\n" + shown.join('\n')));
     QCOMPARE(json["racesWithResults"].get<int>(), 3);
     QVERIFY(record->chtProfit->chart() != nullptr);
   }
