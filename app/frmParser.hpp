@@ -99,6 +99,10 @@ class frmParser : public QWidget {
   void startRecording(const std::filesystem::path& file);
   // The writer the meeting tips window shares; null while not recording.
   std::shared_ptr<RecordWriter> recordWriter;
+  // The record the record window reads (Ctrl+R, the tips list's context
+  // menu, "Record" in the meeting tips window); empty: the window cannot open.
+  std::filesystem::path recordFile;
+  void showRecord();
 
   // Page fetcher (page_fetcher.cpp). Failures throw to the caller; the
   // window keeps handling its events while a page comes in. A write that
@@ -201,7 +205,7 @@ class frmParser : public QWidget {
   bool busy = false;
   PaintHold busyPaints{this};
   // The meeting tips window and the main window's rating breakdown, one of each at a time.
-  QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow;
+  QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow, recordWindow;
   QString savedPagePath;
   QString savedPageHtml;
 

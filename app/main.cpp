@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     if (mainWindow) return *mainWindow;
     mainWindow = std::make_unique<placewise::frmParser>(settings);
     const placewise::RecordSettings record = placewise::readRecordSettings(placewise::settingsFiles(), std::cerr);
-    if (record.enabled) mainWindow->startRecording(record.file.value_or(placewise::defaultRecordFile()));
+    mainWindow->recordFile = record.file.value_or(placewise::defaultRecordFile());
+    if (record.enabled) mainWindow->startRecording(mainWindow->recordFile);
     return *mainWindow;
   };
   splash = new placewise::frmSplash(loadMainWindow, settings);

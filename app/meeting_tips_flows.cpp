@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 
 #include "app/frmParser.hpp"
@@ -74,11 +75,15 @@ void frmParser::connectMeetingTips() {
   connect(races, &QAbstractItemModel::modelReset, this, [this] { updateMeetingTipsButton(); });
   updateMeetingTipsButton();
 
+  auto* record = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  connect(record, &QShortcut::activated, this, [this] { showRecord(); });
+
   lstResults->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(lstResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     QAction* breakdown = menu.addAction(QStringLiteral("Rating Breakdown\u2026"), this, [this] { showRatingBreakdown(); });
     breakdown->setEnabled(lstRaces->topLevelItemCount() > 0);
+    menu.addAction(QStringLiteral("Record\u2026"), QKeySequence(Qt::CTRL | Qt::Key_R), this, [this] { showRecord(); });
     menu.exec(lstResults->viewport()->mapToGlobal(at));
   });
   connect(lstResults, &QTreeWidget::itemDoubleClicked, this, [this] { showRatingBreakdown(); });
@@ -133,6 +138,7 @@ void frmParser::cmdMeetingTips_Click() {
     open->close();
   }
   window->setRecordWriter(recordWriter);
+  connect(window, &MeetingTipsWindow::recordRequested, this, [this] { showRecord(); });
   meetingTipsWindow = window;
   window->show();
   window->chooseRace(onView);

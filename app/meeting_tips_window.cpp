@@ -164,6 +164,10 @@ void MeetingTipsWindow::createControls() {
   connect(cmdCopy, &QPushButton::clicked, this, [this] { copySheet(); });
   connect(cmdSaveCsv, &QPushButton::clicked, this, [this] { saveCsv(); });
   connect(cmdPrint, &QPushButton::clicked, this, [this] { printSheet(); });
+  cmdRecord = new QPushButton(QStringLiteral("Record"), this);
+  cmdRecord->setObjectName(QStringLiteral("cmdRecord"));
+  cmdRecord->setToolTip(QStringLiteral("How the tips have done: the record of every race shown"));
+  connect(cmdRecord, &QPushButton::clicked, this, &MeetingTipsWindow::recordRequested);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter->addWidget(tblRaces);
@@ -179,6 +183,7 @@ void MeetingTipsWindow::createControls() {
   bottom->addWidget(cmdCopy);
   bottom->addWidget(cmdSaveCsv);
   bottom->addWidget(cmdPrint);
+  bottom->addWidget(cmdRecord);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lblMeeting);
   layout->addWidget(splitter, 1);

@@ -84,10 +84,13 @@ class MeetingTipsWindow : public QWidget {
   QPushButton* cmdCopy = nullptr;
   QPushButton* cmdSaveCsv = nullptr;
   QPushButton* cmdPrint = nullptr;
+  QPushButton* cmdRecord = nullptr;
 
  signals:
   // Every race is done, or the rest were cancelled.
   void loadFinished(bool cancelled);
+  // The "Record" button: the record window is wanted.
+  void recordRequested();
 
  private:
   void createControls();

@@ -63,8 +63,9 @@ struct ServerOptions {
   std::optional<Date> today;                  // empty: the machine's local date
   std::optional<std::filesystem::path> dataDir;  // replay saved pages instead
   FaultSettings fault;
-  // How generated race form and results pages are laid out. The meeting selection page
-  // keeps its own layout: the program reads it as plain text lines.
+  // How generated race form and results pages are laid out. The meeting
+  // selection page keeps its own layout: the program reads it as plain
+  // text lines.
   PageLayout layout = PageLayout::Served;
   ConnectionLimits limits;
   bool logToStderr = false;                   // one line per request

@@ -63,7 +63,9 @@ bool readDividend(TextView text, std::optional<double>& out) {
   const std::size_t point = text.find(u'.');
   const TextView whole = text.substr(0, point);
   const TextView fraction = point == TextView::npos ? TextView() : text.substr(point + 1);
-  const auto digits = [](TextView t) { return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }); };
+  const auto digits = [](TextView t) {
+    return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+  };
   if (whole.empty() || whole.size() > 6 || fraction.size() > 2 || !digits(whole) || !digits(fraction) ||
       (point != TextView::npos && fraction.empty()))
     return false;
@@ -87,16 +89,26 @@ class ResultPageScan {
   // False when the scan ends here.
   bool step(int rule) {
     switch (rule) {
-      case kTableStart: ++tableNo_, rowNo_ = 0, inCell_ = false; return tableNo_ <= kPlacingTable;
-      case kTableEnd: return tableEnd();
-      case kRowStart: ++rowNo_, cells_.clear(), inCell_ = false; return true;
-      case kCellStart: cell_.clear(), inCell_ = true; return true;
+      case kTableStart:
+        ++tableNo_, rowNo_ = 0, inCell_ = false;
+        return tableNo_ <= kPlacingTable;
+      case kTableEnd:
+        return tableEnd();
+      case kRowStart:
+        ++rowNo_, cells_.clear(), inCell_ = false;
+        return true;
+      case kCellStart:
+        cell_.clear(), inCell_ = true;
+        return true;
       case kCellEnd:
         if (inCell_ && cells_.size() < kMostCells) cells_.push_back(cleaned(cell_));
         inCell_ = false;
         return true;
-      case kRowEnd: inCell_ = false; return rowEnd();
-      default: return true;
+      case kRowEnd:
+        inCell_ = false;
+        return rowEnd();
+      default:
+        return true;
     }
   }
 
@@ -130,7 +142,8 @@ class ResultPageScan {
     const auto runnerNo = wholeNumber(cells_[1], kMostRunnerNo);
     if (!place || !runnerNo) return false;
     const bool deadHeat = !placings.empty() && *place == placings.back().place;
-    const bool listed = std::any_of(placings.begin(), placings.end(), [&](const ResultPlacing& p) { return p.runnerNo == *runnerNo; });
+    const bool listed =
+        std::any_of(placings.begin(), placings.end(), [&](const ResultPlacing& p) { return p.runnerNo == *runnerNo; });
     if ((*place != count && !deadHeat) || listed) return false;
     placing.place = *place;
     placing.runnerNo = *runnerNo;

@@ -2,7 +2,10 @@
 # Takes the README's screenshots: sets up and builds as the README does, then
 # runs the program under Xvfb against the stand-in service on a free port,
 # draws the disclaimer, accepts it, downloads the meetings, opens race 3 of
-# the first meeting and saves docs/disclaimer.png and docs/race-tips.png.
+# the first meeting and saves docs/disclaimer.png and docs/race-tips.png;
+# then fills a record with the week before (every race recorded with
+# placewise-cli, the stand-in's made-up results fetched), opens the record
+# window with Ctrl+R and saves docs/record.png.
 # The program is driven through its test twin (tests/raceview), which is the
 # same program plus a hook that takes clicks as commands on standard input.
 # PLACEWISE_SCREENSHOT_LAYOUT picks how the service lays out its race pages
@@ -36,6 +39,11 @@ for _ in $(seq 100); do [ -s "$work/url" ] && break; sleep 0.1; done
 base=$(head -n 1 "$work/url")
 [ -n "$base" ] || { echo "screenshot: the stand-in service did not start" >&2; exit 1; }
 echo "screenshot: stand-in service at $base"
+
+# The program keeps its record in the scratch folder, never the user's.
+mkdir -p "$work/config/placewise"
+printf 'RecordFile=%s\n' "$work/record.sqlite" >"$work/config/placewise/placewise.conf"
+export XDG_CONFIG_HOME="$work/config"
 
 lock_dir="$work"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -80,6 +88,14 @@ drive download >/dev/null
 drive "race 3" >/dev/null
 drive "settle 1500" >/dev/null
 shoot frmParser docs/race-tips.png
+
+for day in 07 08 09 10 11 12 13; do
+  "$build_dir/tools/placewise-cli" --service "$base" sheet --date "2026-03-$day" --record >/dev/null
+done
+"$build_dir/tools/placewise-cli" --service "$base" results fetch
+drive "key Ctrl+R" >/dev/null
+drive "settle 1500" >/dev/null
+shoot frmRecord docs/record.png
 
 echo exit >&"${PROGRAM[1]}"
 wait "$PROGRAM_PID" 2>/dev/null || true

@@ -1,10 +1,10 @@
 // The stand-in's made-up results: their pages read back through the results
 // scanner as drawn, exist only for past days, and follow a chance model in
 // which the program's own tips place more often than chance, but not always.
+#include "demo/results.hpp"
+
 #include <gtest/gtest.h>
 
-
-#include "demo/results.hpp"
 #include "demo/server.hpp"
 #include "demo_test_support.hpp"
 #include "readers/numeric_value.hpp"
@@ -47,8 +47,8 @@ TEST(Results, EveryRaceOfAPastDayReadsBackAsDrawnInEveryLayout) {
     for (const Meeting& meeting : day.meetings) {
       for (const Race& race : meeting.races) {
         SCOPED_TRACE(meeting.code + " race " + std::to_string(race.number));
-        Text page = fromAnsi(testing::fetch(raceResultsAddress(server.baseUrl(), kDefaultResultsPath,
-                                                               ascii("m" + meeting.code), ascii(std::to_string(race.number)))));
+        Text page = fromAnsi(testing::fetch(raceResultsAddress(
+            server.baseUrl(), kDefaultResultsPath, ascii("m" + meeting.code), ascii(std::to_string(race.number)))));
         expectResult(scanResultPage(page), meeting, race, raceResult(yesterday, meeting, race));
       }
       if (layout != PageLayout::Served) break;  // one meeting a layout
@@ -61,7 +61,9 @@ TEST(Results, OnlyPastDaysHaveResultsPages) {
   ServerOptions options;
   options.today = kToday;
   server.start(options);
-  auto target = [](Date date) { return "/cgi-bin/qmr/results.pl/" + generateDay(date).meetings.front().code + "1.htm"; };
+  auto target = [](Date date) {
+    return "/cgi-bin/qmr/results.pl/" + generateDay(date).meetings.front().code + "1.htm";
+  };
   struct Case {
     std::string target;
     int status;
@@ -75,7 +77,8 @@ TEST(Results, OnlyPastDaysHaveResultsPages) {
       {"/cgi-bin/qmr/results.pl/", 404},
   };
   for (const Case& c : cases) {
-    std::string reply = testing::rawExchange(server.port(), "GET " + c.target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string reply =
+        testing::rawExchange(server.port(), "GET " + c.target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.target;
   }
 }

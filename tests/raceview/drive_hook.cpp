@@ -11,8 +11,10 @@
 // Commands: agree, download, race N (the Nth row of the race list),
 // rows LIST (one "row" line per row, texts tab-separated), label NAME,
 // idle (whether every control is enabled and the pointer is normal),
-// geometry WINDOW, settle MS, minimise (the main window, and another
-// window takes the activation), window (whether the main window is
+// key SEQUENCE (keys pressed on the main window, such as "Ctrl+R"),
+// geometry WINDOW (frmSplash, frmParser or another window's name),
+// settle MS, minimise (the main window, and another window takes the
+// activation), window (whether the main window is
 // minimised and active), close-in MS (closes the main window as its close
 // box does, MS from now, printing "closing" then), exit-in MS (clicks
 // "Exit" MS from now, printing "exiting" then), exit. Every command but
@@ -125,6 +127,7 @@ class Driver : public QObject {
     else if (command == "label") printLabel(control<QLabel>(argument));
     else if (command == "idle") printIdle();
     else if (command == "geometry") printGeometry(argument);
+    else if (command == "key") pressKeys(argument);
     else if (command == "settle") settle(argument.toInt());
     else if (command == "minimise") minimise();
     else if (command == "window") printWindowState();
@@ -178,8 +181,25 @@ class Driver : public QObject {
   }
 
   // The outer frame on screen: x y width height.
+  static void pressKeys(const QString& keys) {
+    frmParser* window = mainWindow();
+    if (!window) return say("error no main window");
+    // Shortcuts go to the active window; without a window manager none is.
+    QApplication::setActiveWindow(window);
+    QTest::keySequence(window, QKeySequence(keys));
+    say("ok");
+  }
+
+  static QWidget* topLevel(const QString& name) {
+    if (name == "frmSplash") return disclaimer();
+    if (name == "frmParser") return mainWindow();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == name && widget->isVisible()) return widget;
+    return nullptr;
+  }
+
   static void printGeometry(const QString& name) {
-    QWidget* window = name == "frmSplash" ? static_cast<QWidget*>(disclaimer()) : mainWindow();
+    QWidget* window = topLevel(name);
     if (!window) return say("error no such window");
     const QRect frame = window->frameGeometry();
     say(QString("geometry %1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "demo/results.hpp"
@@ -36,7 +35,8 @@ TEST_F(CliResultsFetch, RecordedRacesGetTheResultsTheirPagesGive) {
   const demo::Date yesterday{sys_days{server_.today()} - days{1}};
   const demo::RaceDay past = demo::generateDay(yesterday), today = demo::generateDay(server_.today());
   const demo::Meeting& meeting = past.meetings.front();
-  for (const std::string& address : {raceAddress(meeting, 1), raceAddress(meeting, 2), raceAddress(today.meetings.front(), 1)})
+  for (const std::string& address :
+       {raceAddress(meeting, 1), raceAddress(meeting, 2), raceAddress(today.meetings.front(), 1)})
     ASSERT_EQ(cli({"race", "--record", address}).status, 0) << address;
 
   const std::string base = server_.baseUrl();
