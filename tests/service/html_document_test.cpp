@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -136,9 +137,15 @@ TEST(HtmlDocument, LoadsOnItsOwnThreadAndCanBeDroppedWhileLoading) {
   auto document = slowDocument(server, 1500ms);
   EXPECT_EQ(document->readyState(), u"loading");
   EXPECT_THROW(document->outerHTML(), DocumentError);
+  std::promise<void> loadEnded;
+  document->whenComplete([&loadEnded] { loadEnded.set_value(); });
   const auto before = steady_clock::now();
   document.reset();
   EXPECT_LT(steady_clock::now() - before, 500ms);
+  // The loading thread goes on after the drop; the test waits for it, so the
+  // process's exit clean-up never runs beside it.
+  EXPECT_EQ(loadEnded.get_future().wait_for(10s), std::future_status::ready);
+  std::this_thread::sleep_for(50ms);
 }
 
 // The completion callback comes once, after the document is complete (so
