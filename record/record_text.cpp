@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "record/record_store.hpp"
 
@@ -145,6 +146,15 @@ void rerate(RaceLine& line, const std::vector<RunnerRow>& runners, const RatingW
   line.tips = numbersIn<int>(tips.numbers).value_or(std::vector<int>{});
   line.tipNames = namesIn(tips.names);
   line.scratched = numbersIn<int>(scratchedText(report)).value_or(std::vector<int>{});
+}
+
+std::string todayIso() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 }  // namespace placewise

@@ -34,6 +34,9 @@ std::optional<std::vector<Number>> numbersIn(std::string_view text) {
 // The shortest text that reads back as `value`: 2.4, 11, 3.15.
 std::string numberText(double value);
 
+// Today's local date as YYYY-MM-DD.
+std::string todayIso();
+
 // The whole number a text starts with ("1200m" 1200, "4 scr" 4); 0 when none.
 int leadingNumber(TextView text);
 

@@ -1,23 +1,9 @@
 // Building a shown race from what a window listed and loaded.
 #include "record/shown_race.hpp"
 
-#include <ctime>
-
 #include "record/record_text.hpp"
 
 namespace placewise {
-namespace {
-
-std::string todayIso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
-}  // namespace
 
 ShownRace shownRaceOf(TextView dateText, const Text& meetingName, const RaceListing& listing, SheetRace race,
                       std::int64_t readAt) {

@@ -32,15 +32,6 @@ std::filesystem::path recordFile(const RecordSettings& settings) {
   return settings.file.value_or(defaultRecordFile());
 }
 
-std::string todayIso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
 // "Saturday 12 December 2026": a day, a month's name and a year, in that
 // order, among the words of the text.
 std::optional<std::string> dateInWords(TextView text) {
