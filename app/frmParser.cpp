@@ -83,7 +83,8 @@ frmParser::frmParser(const Settings& settings, QWidget* parent)
     : QWidget(parent),
       appFolder(workingFolder()),
       serviceBaseUrl(QString::fromStdString(settings.serviceBaseUrl)),
-      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)) {
+      siteBaseUrl(QString::fromStdString(settings.siteBaseUrl)),
+      resultsPath(QString::fromStdString(settings.resultsPath)) {
   initCommonControls();
   createControls();
   placeControls();

@@ -52,6 +52,8 @@ class frmParser : public QWidget {
   // The two base URLs, from the settings; tests point them at their own service.
   QString serviceBaseUrl;  // scheme and host, no trailing slash
   QString siteBaseUrl;     // ends with a slash
+  // Where the service publishes results pages, from "/" to "/"; empty: nowhere.
+  QString resultsPath;
 
   // Controls, each under its own name as objectName.
   QLabel* picHeading = nullptr;

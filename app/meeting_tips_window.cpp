@@ -7,17 +7,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 #include "app/artwork.hpp"
 #include "app/child_connections.hpp"
+#include "app/file_writes.hpp"
 #include "app/sheet_print.hpp"
 #include "record/record_writer.hpp"
 #include "record/shown_race.hpp"
@@ -35,30 +34,6 @@ MeetingSheet withOneMeeting(MeetingSheet sheet) {
   if (sheet.meetings.empty()) sheet.meetings.emplace_back();
   sheet.meetings.resize(1);
   return sheet;
-}
-
-// Why `file` could not be written, in plain words. The toolkit reports a
-// full disk as a resource error, or as a short write with no error at all,
-// and a file that cannot be made (the temporary one beside it) as an open
-// error.
-QString failureReason(const QSaveFile& file) {
-  if (file.error() == QFileDevice::ResourceError || file.error() == QFileDevice::NoError)
-    return QStringLiteral("the disk is full");
-  if (file.error() == QFileDevice::OpenError)
-    return QStringLiteral("the folder %1 cannot be written").arg(QFileInfo(file.fileName()).absolutePath());
-  QString reason = file.errorString();
-  if (!reason.isEmpty()) reason[0] = reason[0].toLower();
-  return reason;
-}
-
-// Writes `bytes` whole or not at all; the reason when it could not.
-QString writeWholeFile(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failureReason(file);
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-    return failureReason(file);
-  if (!file.commit()) return failureReason(file);
-  return {};
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void frmParser::showRecord() {
   if (window) {
     window->refresh();
   } else {
-    window = new RecordWindow(recordFile, this);
+    window = new RecordWindow(recordFile, {serviceBaseUrl.toStdString(), resultsPath.toStdString()}, this);
     recordWindow = window;
   }
   window->show();

@@ -152,8 +152,8 @@ QVariant RecordGroupsModel::headerData(int section, Qt::Orientation orientation,
   return QString::fromLatin1(kNames[section]);
 }
 
-RecordWindow::RecordWindow(std::filesystem::path file, QWidget* parent)
-    : QWidget(parent, Qt::Window), file_(std::move(file)) {
+RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, QWidget* parent)
+    : QWidget(parent, Qt::Window), file_(std::move(file)), service_(std::move(service)) {
   setObjectName(QStringLiteral("frmRecord"));
   setWindowTitle(QStringLiteral("Record"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -196,7 +196,9 @@ void RecordWindow::createControls() {
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(240);
   }
-  auto* top = new QHBoxLayout;
+  reportArea_ = new QWidget;
+  auto* top = new QHBoxLayout(reportArea_);
+  top->setContentsMargins(0, 0, 0, 0);
   top->addWidget(lblSummary, 2);
   top->addWidget(chtProfit, 3);
   top->addWidget(chtStrikeRate, 3);
@@ -216,11 +218,13 @@ void RecordWindow::createControls() {
   auto* tabs = new QTabWidget;
   tabs->addTab(tblRaces, QStringLiteral("Races"));
   tabs->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
+  connect(tblRaces, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRace(index.row()); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(filters);
-  layout->addLayout(top);
+  layout->addWidget(reportArea_);
   layout->addWidget(tabs, 1);
+  layout->addLayout(createActions());
 }
 
 ReportOptions RecordWindow::chosenOptions() const {

@@ -58,6 +58,11 @@ std::string quotedField(const std::string& text) { return "\"" + text.substr(0, 
 
 }  // namespace
 
+std::string importSummaryLine(const ImportSummary& summary) {
+  return "imported " + std::to_string(summary.rows) + " results: " + std::to_string(summary.added) +
+         " new or changed, " + std::to_string(summary.unchanged) + " unchanged";
+}
+
 void storeResult(Statement& insert, long long raceId, const RaceResult& result) {
   std::string dividends;
   for (double d : result.placeDividends) dividends += (dividends.empty() ? "" : " ") + numberText(d);
@@ -65,6 +70,34 @@ void storeResult(Statement& insert, long long raceId, const RaceResult& result) 
   insert.bind(4, result.winDividend).bind(5, std::string_view(dividends));
   insert.step();
   insert.reset();
+}
+
+std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string& error) {
+  RaceResult result;
+  const std::optional<std::vector<std::vector<int>>> placings = parsePlacings(fields.placings, error);
+  if (!placings) return std::nullopt;
+  result.placings = *placings;
+  const std::optional<int> starters = wholeNumber(fields.starters, kLargestStarters);
+  if (!starters) {
+    error = "starters " + quotedField(fields.starters) + " is not a number of runners";
+    return std::nullopt;
+  }
+  result.starters = *starters;
+  if (!trimmed(fields.winDividend).empty()) {
+    const std::optional<std::vector<double>> win = numbersIn<double>(trimmed(fields.winDividend));
+    if (!win || win->size() != 1) {
+      error = "win dividend " + quotedField(fields.winDividend) + " is not a number";
+      return std::nullopt;
+    }
+    result.winDividend = (*win)[0];
+  }
+  const std::optional<std::vector<double>> place = numbersIn<double>(fields.placeDividends);
+  if (!place) {
+    error = "place dividends " + quotedField(fields.placeDividends) + " are not numbers apart by spaces";
+    return std::nullopt;
+  }
+  result.placeDividends = *place;
+  return result;
 }
 
 std::vector<CsvRow> resultRows(std::string_view csv) {
@@ -123,28 +156,6 @@ ResultsImport::Race ResultsImport::raceOf(const CsvRow& row, const std::string& 
   return race;
 }
 
-RaceResult ResultsImport::resultOf(const CsvRow& row) const {
-  RaceResult result;
-  std::string error;
-  const std::optional<std::vector<std::vector<int>>> placings = parsePlacings(row.fields[3], error);
-  if (!placings) refuse(row, error);
-  result.placings = *placings;
-  const std::optional<int> starters = wholeNumber(row.fields[4], kLargestStarters);
-  if (!starters) refuse(row, "starters " + quotedField(row.fields[4]) + " is not a number of runners");
-  result.starters = *starters;
-  if (row.fields.size() > 5 && !trimmed(row.fields[5]).empty()) {
-    const std::optional<std::vector<double>> win = numbersIn<double>(trimmed(row.fields[5]));
-    if (!win || win->size() != 1) refuse(row, "win dividend " + quotedField(row.fields[5]) + " is not a number");
-    result.winDividend = (*win)[0];
-  }
-  if (row.fields.size() > 6) {
-    const std::optional<std::vector<double>> place = numbersIn<double>(row.fields[6]);
-    if (!place) refuse(row, "place dividends " + quotedField(row.fields[6]) + " are not numbers apart by spaces");
-    result.placeDividends = *place;
-  }
-  return result;
-}
-
 void ResultsImport::add(const CsvRow& row) {
   if (row.fields.size() < 5 || row.fields.size() > 7)
     refuse(row, "expected 5 to 7 fields (date, meeting, race, placings, starters, win dividend, place "
@@ -152,7 +163,12 @@ void ResultsImport::add(const CsvRow& row) {
   const std::optional<std::string> date = isoDate(trimmed(row.fields[0]));
   if (!date) refuse(row, "date " + quotedField(row.fields[0]) + " is not a date YYYY-MM-DD or DD/MM/YYYY");
   const Race race = raceOf(row, *date);
-  const RaceResult result = resultOf(row);
+  std::string error;
+  const ResultFields fields{row.fields[3], row.fields[4], row.fields.size() > 5 ? row.fields[5] : "",
+                            row.fields.size() > 6 ? row.fields[6] : ""};
+  const std::optional<RaceResult> parsed = resultOfFields(fields, error);
+  if (!parsed) refuse(row, error);
+  const RaceResult& result = *parsed;
   const std::string problem = resultProblem(result, race.runners, race.scratched);
   if (!problem.empty()) refuse(row, problem);
   const auto [earlier, first] = lineOfRace_.emplace(race.id, row.line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,18 @@ struct CsvRow {
 // first field is "date" in any letter case). Throws ResultsImportError for
 // a quote left open or a file too large to be a results file.
 std::vector<CsvRow> resultRows(std::string_view csv);
+
+// The fields of a result as a row or a person writes them: placings ("4 7
+// 1 9", "4 7=1"), starters, and optionally the win dividend and the place
+// dividends apart by spaces (either may be empty). Nothing, with the reason
+// in `error`, for the first field that cannot be read.
+struct ResultFields {
+  std::string placings, starters, winDividend, placeDividends;
+};
+std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string& error);
+
+// "imported 12 results: 10 new or changed, 2 unchanged"
+std::string importSummaryLine(const ImportSummary& summary);
 
 constexpr std::string_view kInsertResult =
     "INSERT OR REPLACE INTO results (race_id, placings, starters, win_dividend, place_dividends) "
@@ -44,7 +57,6 @@ class ResultsImport {
     std::string runners, scratched;
   };
   Race raceOf(const CsvRow& row, const std::string& date);
-  RaceResult resultOf(const CsvRow& row) const;
 
   Statement findRace_, findResult_, addResult_;
   std::map<long long, int> lineOfRace_;

@@ -19,6 +19,12 @@ std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo)
   return result;
 }
 
+std::string fetchSummaryLine(const FetchSummary& summary) {
+  return "fetched " + std::to_string(summary.fetched) + " of " + std::to_string(summary.races) +
+         " races without results; " + std::to_string(summary.missing) + " not published, " +
+         std::to_string(summary.unreadable) + " unreadable";
+}
+
 FetchSummary fetchResults(RecordStore& record, const RecordFilter& filter, const ResultsPageOf& pageOf) {
   FetchSummary summary;
   for (const RaceWithoutResult& race : record.racesWithoutResults(filter)) {

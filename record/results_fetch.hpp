@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "readers/result_page_scanner.hpp"
 #include "record/record_store.hpp"
@@ -21,6 +22,9 @@ struct FetchSummary {
   int missing = 0;     // no page: none published, not found, or the transfer failed
   int unreadable = 0;  // a page without a complete result, or one the record refused
 };
+
+// "fetched 3 of 5 races without results; 2 not published, 0 unreadable"
+std::string fetchSummaryLine(const FetchSummary& summary);
 
 // The text of a race's results page; nothing when there is none.
 using ResultsPageOf = std::function<std::optional<Text>(const RaceWithoutResult&)>;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "record/record_text.hpp"
+#include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
 #include "service/settings.hpp"
@@ -144,8 +145,7 @@ int runResultsImport(const std::string& file) {
     const std::string csv = readPageFile(file, kLargestResultsFile);
     RecordStore store(recordFile(recordSettings()));
     const ImportSummary summary = store.importResults(csv);
-    std::cout << "imported " << summary.rows << " results: " << summary.added << " new or changed, "
-              << summary.unchanged << " unchanged\n";
+    std::cout << importSummaryLine(summary) << '\n';
     return std::cout.flush() ? 0 : 1;
   } catch (const ResultsImportError& e) {
     say(file + ": " + e.what() + "; nothing of the file was imported");
@@ -172,8 +172,7 @@ int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUr
   try {
     RecordStore store(recordFile(recordSettings()));
     const FetchSummary summary = fetchResults(store, filter, pageOf);
-    std::cout << "fetched " << summary.fetched << " of " << summary.races << " races without results; "
-              << summary.missing << " not published, " << summary.unreadable << " unreadable\n";
+    std::cout << fetchSummaryLine(summary) << '\n';
     return std::cout.flush() ? 0 : 1;
   } catch (const RecordError& e) {
     say(e.what());

@@ -1,18 +1,27 @@
-// The record window after three races viewed and their results imported:
-// opened with Ctrl+R, it shows the figures placewise-cli record --json gives
-// for the same record, and the three races in its table.
+// The record window against the stand-in service: races kept as the race
+// view and the meeting tips window show them; results imported through the
+// window (its figures then those of placewise-cli record --json), typed by
+// hand and fetched; a race's details on a double-click; and the exports.
 #include "app/record_window.hpp"
 
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/meeting_tips_window.hpp"
+#include "app/record_dialogs.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
+#include "record/race_details.hpp"
+#include "record/race_table.hpp"
 #include "record/record_store.hpp"
+#include "record/record_text.hpp"
 #include "record/record_writer.hpp"
+#include "service/addresses.hpp"
+#include "tests/record/record_test_support.hpp"
 #include "tests/support/cli_process.hpp"
 
 using namespace placewise;
@@ -41,6 +50,67 @@ QString rateLine(const char* label, const nlohmann::json& rate) {
       .arg(rate["chances"].get<int>());
 }
 
+template <class Dialog>
+void whenDialogOpens(std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      poll->deleteLater();
+      poll->stop();
+      answer(dialog);
+    }
+  });
+  poll->start(20);
+}
+
+// Answers the next file dialog with `path`, typed as a user would.
+void chooseFile(const QString& path) {
+  whenDialogOpens<QFileDialog>([path](QFileDialog* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+}
+
+void writeText(const QString& path, const std::string& text) { std::ofstream(path.toStdString()) << text; }
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString summaryLine(const RecordWindow& record, const QString& start) {
+  for (const QString& line : record.lblSummary->text().split(QLatin1Char('\n')))
+    if (line.startsWith(start)) return line;
+  return {};
+}
+
+// The action buttons usable and the normal pointer: the busy state was left.
+void verifyNotBusy(const RecordWindow& record) {
+  for (const QPushButton* b : {record.btnImport, record.btnEnterResult, record.btnFetchResults})
+    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+  QCOMPARE(record.cursor().shape(), Qt::ArrowCursor);
+  QVERIFY(!record.isFetching());
+}
+
+// Race 1 and 2 of meeting "=SUM(1)", race 2 viewed again after its first
+// tip was scratched: a meeting name a spreadsheet would run, and tips that
+// changed.
+std::filesystem::path handMadeRecord(const QTemporaryDir& folder) {
+  const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
+  RecordStore store(file);
+  for (int raceNo = 1; raceNo <= 2; ++raceNo) {
+    ShownRace race = testing::shownRace("2026-12-01", raceNo);
+    race.meetingName = u"=SUM(1)";
+    store.recordRace(race);
+  }
+  ShownRace later = testing::shownRace("2026-12-01", 2, {store.raceLines({})[1].tips[0]});
+  later.meetingName = u"=SUM(1)";
+  store.recordRace(later);
+  return file;
+}
+
 }  // namespace
 
 class RecordWindowTest : public QObject {
@@ -49,7 +119,9 @@ class RecordWindowTest : public QObject {
  private slots:
   void cleanup() { setConnectionProbe({}); }
 
-  void showsTheFiguresOfTheCommandLine() {
+  // Three races viewed, then their results imported with "Import results…":
+  // the figures change from none to those placewise-cli record --json gives.
+  void importedResultsGiveTheFiguresOfTheCommandLine() {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
     RaceViewSession s;
@@ -58,17 +130,23 @@ class RecordWindowTest : public QObject {
     for (int row = 0; row < 3; ++row) QVERIFY(s.doubleClickRace(row));
     s.window.recordWriter->waitUntilWritten();
 
-    const demo::Meeting& meeting = s.firstMeeting();
-    std::string csv = "date,meeting,race,placings,starters,win,place\n";
-    for (int r = 0; r < 3; ++r)
-      csv += csvRow("m" + meeting.code, meeting.races[r], demo::raceResult(kRaceDay, meeting, meeting.races[r]));
-    QCOMPARE(RecordStore(file).importResults(csv).added, 3);
-
     QTest::keyClick(&s.window, Qt::Key_R, Qt::ControlModifier);
     auto* record = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
     QVERIFY(record);
     QVERIFY(QTest::qWaitForWindowExposed(record));
     QCOMPARE(record->tblRaces->model()->rowCount(), 3);
+    QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 0"));
+
+    const demo::Meeting& meeting = s.firstMeeting();
+    std::string csv = "date,meeting,race,placings,starters,win,place\n";
+    for (int r = 0; r < 3; ++r)
+      csv += csvRow("m" + meeting.code, meeting.races[r], demo::raceResult(kRaceDay, meeting, meeting.races[r]));
+    writeText(folder.filePath("results.csv"), csv);
+    chooseFile(folder.filePath("results.csv"));
+    QTest::mouseClick(record->btnImport, Qt::LeftButton);
+    QCOMPARE(record->lblNotice->text(),
+             QStringLiteral("results.csv: Imported 3 results: 3 new or changed, 0 unchanged."));
+    QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 3"));
 
     const std::filesystem::path config = folder.filePath("config").toStdString();
     std::filesystem::create_directories(config / "placewise");
@@ -96,6 +174,206 @@ class RecordWindowTest : public QObject {
       QVERIFY2(shown.contains(line), qPrintable(line + "\nshown:\n" + shown.join('\n')));
     QCOMPARE(json["racesWithResults"].get<int>(), 3);
     QVERIFY(record->chtProfit->chart() != nullptr);
+  }
+
+  // The first race viewed in the race view, then the whole meeting in the
+  // meeting tips window: every race tipped there is kept once, with the
+  // runners and tips that window shows.
+  void meetingTipsWindowRecordsWhatItShows() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
+    RaceViewSession s;
+    s.window.startRecording(file);
+    QVERIFY(s.downloadMeetings());
+    QVERIFY(s.doubleClickRace(0));
+    QTest::mouseClick(s.window.cmdMeetingTips, Qt::LeftButton);
+    auto* tips = s.window.findChild<MeetingTipsWindow*>();
+    QVERIFY(tips);
+    QVERIFY(QTest::qWaitFor([&] { return !tips->isLoading(); }, 20'000));
+    s.window.recordWriter->waitUntilWritten();
+
+    RecordStore record(file);
+    const std::vector<RaceLine> lines = record.raceLines({});
+    int tipped = 0;
+    for (const SheetRace& race : tips->sheet().meetings.front().races) {
+      if (race.report.tips.size() != 3) continue;
+      ++tipped;
+      const int raceNo = leadingNumber(race.listing.raceNo);
+      const std::optional<long long> id = record.findRace("2026-03-14", toUtf8(race.listing.link), raceNo);
+      QVERIFY2(id, qPrintable(QStringLiteral("race %1 not kept").arg(raceNo)));
+      const RecordedRace kept = *record.race(*id);
+      QCOMPARE(texts(kept.race.report.tips), texts(race.report.tips));
+      QCOMPARE(texts(kept.race.report.runners), texts(race.report.runners));
+      QVERIFY(kept.race.report.breakdown == race.report.breakdown);
+    }
+    QVERIFY(tipped >= 3);
+    QCOMPARE(static_cast<int>(lines.size()), tipped);
+
+    QTest::mouseClick(tips->cmdRecord, Qt::LeftButton);
+    auto* window = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
+    QVERIFY(window);
+    QCOMPARE(window->tblRaces->model()->rowCount(), tipped);
+  }
+
+  // "Fetch results" against a service that publishes none, one whose race
+  // day is not over, and one a day later: a plain outcome each time, the
+  // busy state left, and the results kept in the end.
+  void fetchesTheResultsOfPastRaces() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
+    RaceViewSession s;
+    s.window.startRecording(file);
+    QVERIFY(s.downloadMeetings());
+    for (int row = 0; row < 3; ++row) QVERIFY(s.doubleClickRace(row));
+    s.window.recordWriter->waitUntilWritten();
+    demo::DemoServer nextDay;
+    demo::ServerOptions options;
+    options.today = demo::Date{sys_days{kRaceDay} + days{1}};
+    nextDay.start(options);
+
+    struct Case {
+      ResultsService service;
+      QString notice;
+      int withResults;
+    } cases[] = {
+        {{}, QStringLiteral("No results fetched: the service publishes no results pages"), 0},
+        {{s.server.baseUrl(), std::string(kDefaultResultsPath)},
+         QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 unreadable."), 0},
+        {{nextDay.baseUrl(), std::string(kDefaultResultsPath)},
+         QStringLiteral("Fetched 3 of 3 races without results; 0 not published, 0 unreadable."), 3},
+    };
+    for (const Case& c : cases) {
+      RecordWindow record(file, c.service);
+      record.show();
+      QSignalSpy ended(&record, &RecordWindow::fetchEnded);
+      QTest::mouseClick(record.btnFetchResults, Qt::LeftButton);
+      if (!c.service.baseUrl.empty()) QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20'000);
+      QVERIFY2(record.lblNotice->text().startsWith(c.notice), qPrintable(record.lblNotice->text()));
+      verifyNotBusy(record);
+      QCOMPARE(record.report().racesWithResults, c.withResults);
+    }
+    const demo::Meeting& meeting = s.firstMeeting();
+    RecordStore store(file);
+    const RaceLine first = store.raceLines({}).front();
+    QCOMPARE(first.result->starters, demo::raceResult(kRaceDay, meeting, meeting.races[0]).starters);
+  }
+
+  // A double-click shows the race from the record: its runners with their
+  // breakdown, the tips as first shown and, when they changed, as last shown.
+  void doubleClickShowsTheRecordedRace() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    record.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&record));
+    RecordStore store(file);
+    const RecordedRace race = *store.race(store.raceLines({})[1].id);
+    QTableView* table = record.tblRaces;
+    const QPoint cell = table->visualRect(table->model()->index(1, 1)).center();
+    QTest::mouseDClick(record.windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(&record, cell));
+    RecordRaceDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = record.findChild<RecordRaceDialog*>()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->breakdown->model()->rowCount(), static_cast<int>(race.race.report.runners.size()));
+    QCOMPARE(dialog->lblFirstTips->text(), "Tips as first shown: " + QString::fromStdString(tipsLine(race.firstTips)));
+    QVERIFY(dialog->lblLatestTips->isVisible());
+    QCOMPARE(dialog->lblLatestTips->text(),
+             "Tips as last shown: " + QString::fromStdString(tipsLine(race.race.report.tips)));
+    QCOMPARE(dialog->lblResult->text(), QStringLiteral("Result: no result yet"));
+  }
+
+  // Placings typed by hand: refused plainly while wrong, nothing kept; kept
+  // and shown in the table once right.
+  void placingsTypedByHand() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    record.show();
+    struct Case {
+      const char* placings;
+      const char* starters;
+      const char* place;
+      QString problem;  // empty: kept
+    } cases[] = {
+        {"4 x 1", "8", "", QStringLiteral("Not kept: placings: \"x\" is not a runner number")},
+        {"4 12 1", "8", "", QStringLiteral("Not kept: The result is refused: runner 12 is not in the race")},
+        {"4 7=1", "eight", "", QStringLiteral("Not kept: starters \"eight\" is not a number of runners")},
+        {"4 7=1", "8", "1.5 2 x", QStringLiteral("Not kept: place dividends")},
+        {"4 7=1", "8", "1.5 2 2.4", {}},
+    };
+    for (const Case& c : cases) {
+      record.enterResult(0);
+      auto* dialog = record.findChild<ResultEntryDialog*>();
+      QVERIFY(dialog);
+      dialog->txtPlacings->setText(QString::fromLatin1(c.placings));
+      dialog->txtStarters->setText(QString::fromLatin1(c.starters));
+      dialog->txtPlaceDividends->setText(QString::fromLatin1(c.place));
+      QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      RecordStore store(file);
+      const std::optional<RaceResult> kept = store.race(store.raceLines({})[0].id)->result;
+      if (!c.problem.isEmpty()) {
+        QVERIFY2(dialog->lblProblem->text().startsWith(c.problem), qPrintable(dialog->lblProblem->text()));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!kept);
+        dialog->reject();
+        QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
+        continue;
+      }
+      QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
+      QCOMPARE(kept, (RaceResult{{{4}, {7, 1}}, 8, {}, {1.5, 2.0, 2.4}}));
+      QCOMPARE(record.tblRaces->model()->index(0, 6).data().toString(), QStringLiteral("4 7=1"));
+      QCOMPARE(record.report().racesWithResults, 1);
+    }
+  }
+
+  // A bad row leaves the record as it was and is named with its line.
+  void badCsvIsRefusedWhole() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    writeText(folder.filePath("bad.csv"),
+              "date,meeting,race,placings,starters\n2026-12-01,M1,1,4 7 1,8\n2026-12-01,M1,3,4 7 1,8\n");
+    record.importResultsFile(folder.filePath("bad.csv"));
+    QCOMPARE(record.lblNotice->text(),
+             QStringLiteral("Nothing of bad.csv was imported: line 3: no recorded race 2026-12-01 \"M1\" race 3."));
+    QCOMPARE(record.report().racesWithResults, 0);
+    QVERIFY(RecordStore(file).racesWithoutResults({}).size() == 2);
+  }
+
+  // The table as CSV, formula cells guarded; the report as a picture and
+  // as a PDF; a file that cannot be written says so.
+  void exports() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    record.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&record));
+    chooseFile(folder.filePath("races.csv"));
+    QTest::mouseClick(record.btnExportCsv, Qt::LeftButton);
+    const QString unwritable = folder.filePath("no such folder/out");
+    struct Case {
+      void (RecordWindow::*write)(const QString&);
+      QString path;
+      QByteArray starts;  // empty: the write fails
+    } cases[] = {
+        {&RecordWindow::exportReportTo, folder.filePath("report.png"), "\x89PNG"},
+        {&RecordWindow::exportReportTo, folder.filePath("report.pdf"), "%PDF"},
+        {&RecordWindow::exportCsvTo, unwritable + ".csv", {}},
+        {&RecordWindow::exportReportTo, unwritable + ".pdf", {}},
+    };
+    for (const Case& c : cases) {
+      (record.*c.write)(c.path);
+      if (c.starts.isEmpty()) {
+        QVERIFY2(record.lblNotice->text().contains(QStringLiteral("could not be saved as ") + c.path + ": the folder"),
+                 qPrintable(record.lblNotice->text()));
+        QVERIFY(!QFile::exists(c.path));
+        continue;
+      }
+      QVERIFY2(readAll(c.path).startsWith(c.starts), qPrintable(c.path + ": " + record.lblNotice->text()));
+    }
+    const QByteArray csv = readAll(folder.filePath("races.csv"));
+    QCOMPARE(csv.toStdString(), racesCsv(RecordStore(file).raceLines({}), {}));
+    QVERIFY(csv.contains("'=SUM(1)"));
   }
 };
 

@@ -1,0 +1,263 @@
+// The record window's actions: results imported from a CSV file, typed by
+// hand or fetched from the service; a race's details; the table of races
+// and the report written where the user chose. Each says its outcome in one
+// plain line under the table; the record does the work.
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <system_error>
+
+#include "app/file_writes.hpp"
+#include "app/record_dialogs.hpp"
+#include "app/record_window.hpp"
+#include "record/race_details.hpp"
+#include "record/race_table.hpp"
+#include "record/results_csv.hpp"
+#include "record/results_fetch.hpp"
+#include "service/addresses.hpp"
+#include "service/transfer.hpp"
+
+namespace placewise {
+namespace {
+
+constexpr qint64 kLargestResultsFile = 64 << 20;  // the import refuses anything larger
+constexpr int kPdfResolution = 300;              // dots per inch of the report's PDF
+
+QString sentence(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return QString::fromStdString(text) + QLatin1Char('.');
+}
+
+// Fetches the results pages of the races in `filter` that have none and
+// keeps what they give; the outcome in one line. Never throws: it runs on a
+// thread of its own.
+QString fetchOutcome(const std::filesystem::path& file, const ResultsService& service, const RecordFilter& filter,
+                     const std::atomic<bool>& abandoned) {
+  try {
+    RecordStore store(file);
+    InternetTransfer transfer;
+    const auto pageOf = [&](const RaceWithoutResult& race) -> std::optional<Text> {
+      if (abandoned) return std::nullopt;
+      const std::string address = raceResultsAddress(service.baseUrl, service.resultsPath, race.meetingLink,
+                                                     ascii(std::to_string(race.raceNo)));
+      try {
+        return fromAnsi(transfer.fetchBytes(address, &abandoned));
+      } catch (const TransferError&) {
+        return std::nullopt;
+      }
+    };
+    return sentence(fetchSummaryLine(fetchResults(store, filter, pageOf)));
+  } catch (const std::exception& error) {
+    return QStringLiteral("No results fetched: ") + QString::fromStdString(error.what());
+  } catch (...) {
+    return QStringLiteral("No results fetched.");
+  }
+}
+
+// The breakdowns as lines of text from `y` down, a new page when one is full.
+void drawBreakdowns(QPdfWriter& pdf, QPainter& painter, const QAbstractItemModel& model, int y) {
+  const QRect page = painter.viewport();
+  const int lineHeight = painter.fontMetrics().height() * 5 / 4;
+  const int columns = model.columnCount();
+  const auto columnX = [&](int column) { return column == 0 ? 0 : page.width() * (column + 2) / (columns + 2); };
+  const auto drawLine = [&](const auto& cell) {
+    if (y + lineHeight > page.height()) {
+      pdf.newPage();
+      y = 0;
+    }
+    for (int c = 0; c < columns; ++c) painter.drawText(columnX(c), y + painter.fontMetrics().ascent(), cell(c));
+    y += lineHeight;
+  };
+  drawLine([&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
+  for (int r = 0; r < model.rowCount(); ++r)
+    drawLine([&](int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); });
+}
+
+}  // namespace
+
+RecordWindow::~RecordWindow() {
+  fetchAbandoned_ = true;
+  if (fetch_.joinable()) fetch_.join();
+}
+
+QLayout* RecordWindow::createActions() {
+  const auto button = [this](const char* name, const QString& text, const QString& tip, auto action) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    connect(b, &QPushButton::clicked, this, action);
+    return b;
+  };
+  btnImport = button("btnImport", QStringLiteral("Import results\u2026"),
+                     QStringLiteral("Results from a CSV file: date, meeting, race, placings, starters, dividends"),
+                     &RecordWindow::askImport);
+  btnEnterResult = button("btnEnterResult", QStringLiteral("Enter result\u2026"),
+                          QStringLiteral("Type the placings of the race selected in the table"),
+                          [this] { enterResult(tblRaces->currentIndex().row()); });
+  btnFetchResults = button("btnFetchResults", QStringLiteral("Fetch results"),
+                           QStringLiteral("Results of the period's races that have none, from the service"),
+                           &RecordWindow::fetchResults);
+  btnExportCsv = button("btnExportCsv", QStringLiteral("Export CSV\u2026"),
+                        QStringLiteral("The table of races as a CSV file"), &RecordWindow::askExportCsv);
+  btnExportReport = button("btnExportReport", QStringLiteral("Export report\u2026"),
+                           QStringLiteral("The summary and the charts as a PNG picture, or a PDF with the breakdowns"),
+                           &RecordWindow::askExportReport);
+  lblNotice = new QLabel;
+  lblNotice->setObjectName(QStringLiteral("lblNotice"));
+  lblNotice->setTextFormat(Qt::PlainText);
+  lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* actions = new QHBoxLayout;
+  for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) actions->addWidget(b);
+  actions->addWidget(lblNotice, 1);
+  for (QPushButton* b : {btnExportCsv, btnExportReport}) actions->addWidget(b);
+  return actions;
+}
+
+void RecordWindow::notice(const QString& text) {
+  lblNotice->setText(text);
+  lblNotice->setToolTip(text);
+}
+
+void RecordWindow::setBusy(bool busy) {
+  for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) b->setEnabled(!busy);
+  if (busy) setCursor(Qt::BusyCursor);
+  else unsetCursor();
+}
+
+void RecordWindow::askImport() {
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import results"), {},
+                                                    QStringLiteral("CSV files (*.csv);;All files (*)"));
+  if (!path.isEmpty()) importResultsFile(path);
+}
+
+void RecordWindow::importResultsFile(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, file.errorString()));
+    return;
+  }
+  const QByteArray csv = file.read(kLargestResultsFile + 1);
+  try {
+    const ImportSummary summary = RecordStore(file_).importResults(std::string_view(csv.constData(), csv.size()));
+    notice(QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)));
+    refresh();
+  } catch (const ResultsImportError& error) {
+    notice(QStringLiteral("Nothing of %1 was imported: line %2: %3.")
+               .arg(name)
+               .arg(error.line())
+               .arg(QString::fromStdString(error.reason())));
+  } catch (const RecordError& error) {
+    notice(QStringLiteral("Nothing imported: ") + QString::fromStdString(error.what()));
+  }
+}
+
+void RecordWindow::fetchResults() {
+  if (isFetching()) return;
+  if (service_.baseUrl.empty() || service_.resultsPath.empty()) {
+    notice(QStringLiteral("No results fetched: the service publishes no results pages (ResultsPath is empty). "
+                          "Import them from a CSV file or enter them by hand."));
+    return;
+  }
+  setBusy(true);
+  notice(QStringLiteral("Fetching results\u2026"));
+  fetchAbandoned_ = false;
+  try {
+    fetch_ = std::thread([this, filter = chosenOptions().filter] {
+      const QString outcome = fetchOutcome(file_, service_, filter, fetchAbandoned_);
+      QMetaObject::invokeMethod(this, [this, outcome] { fetchDone(outcome); }, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error& error) {
+    fetchDone(QStringLiteral("No results fetched: ") + QString::fromStdString(error.what()));
+  }
+}
+
+void RecordWindow::fetchDone(const QString& outcome) {
+  if (fetch_.joinable()) fetch_.join();
+  setBusy(false);
+  notice(outcome);
+  refresh();
+  emit fetchEnded();
+}
+
+std::optional<RecordedRace> RecordWindow::recordedRaceAt(int row) {
+  const std::vector<RaceLine>& races = races_->races();
+  if (row < 0 || row >= static_cast<int>(races.size())) {
+    notice(QStringLiteral("Select a race in the table first."));
+    return std::nullopt;
+  }
+  try {
+    std::optional<RecordedRace> race = RecordStore(file_).race(races[static_cast<std::size_t>(row)].id);
+    if (!race) notice(QStringLiteral("The race is no longer in the record."));
+    return race;
+  } catch (const RecordError& error) {
+    notice(QString::fromStdString(error.what()));
+    return std::nullopt;
+  }
+}
+
+void RecordWindow::showRace(int row) {
+  if (const std::optional<RecordedRace> race = recordedRaceAt(row)) (new RecordRaceDialog(*race, this))->show();
+}
+
+void RecordWindow::enterResult(int row) {
+  const std::optional<RecordedRace> race = recordedRaceAt(row);
+  if (!race) return;
+  auto* dialog = new ResultEntryDialog(file_, *race, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const QString title = QString::fromStdString(recordedRaceText(*race).title);
+  connect(dialog, &QDialog::accepted, this, [this, title] {
+    notice(QStringLiteral("Result kept for ") + title + QLatin1Char('.'));
+    refresh();
+  });
+  dialog->open();
+}
+
+void RecordWindow::askExportCsv() {
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Record races.csv"),
+                                                    QStringLiteral("CSV files (*.csv);;All files (*)"));
+  if (!path.isEmpty()) exportCsvTo(path);
+}
+
+void RecordWindow::exportCsvTo(const QString& path) {
+  const QString failure = writeWholeFile(path, racesCsv(races_->races(), races_->terms()));
+  if (failure.isEmpty()) notice(QStringLiteral("%1 races saved as %2.").arg(races_->rowCount()).arg(path));
+  else notice(QStringLiteral("The table could not be saved as %1: %2.").arg(path, failure));
+}
+
+void RecordWindow::askExportReport() {
+  const QString path =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Export report"), QStringLiteral("Record report.pdf"),
+                                   QStringLiteral("PDF files (*.pdf);;PNG pictures (*.png)"));
+  if (!path.isEmpty()) exportReportTo(path);
+}
+
+void RecordWindow::exportReportTo(const QString& path) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(QStringLiteral("Placewise record"));
+    pdf.setResolution(kPdfResolution);
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter(&pdf);
+    const double scale = static_cast<double>(painter.viewport().width()) / reportArea_->width();
+    painter.save();
+    painter.scale(scale, scale);
+    reportArea_->render(&painter, {}, {}, QWidget::DrawChildren);
+    painter.restore();
+    drawBreakdowns(pdf, painter, *tblBreakdown->model(), static_cast<int>(reportArea_->height() * scale) + 40);
+  } else {
+    reportArea_->grab().save(&buffer, "PNG");
+  }
+  const QString failure = writeWholeFile(path, bytes.toStdString());
+  if (failure.isEmpty()) notice(QStringLiteral("The report saved as %1.").arg(path));
+  else notice(QStringLiteral("The report could not be saved as %1: %2.").arg(path, failure));
+}
+
+}  // namespace placewise

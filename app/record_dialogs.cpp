@@ -1,0 +1,112 @@
+// Both dialogs only lay out what the record gives and hand what is typed to
+// the record's own reading of a result.
+#include "app/record_dialogs.hpp"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+#include "record/race_details.hpp"
+#include "record/record_text.hpp"
+#include "record/results_csv.hpp"
+
+namespace placewise {
+namespace {
+
+QString qText(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QLabel* plainLabel(const char* name) {
+  auto* label = new QLabel;
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmRecordRace"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  const RecordedRaceText text = recordedRaceText(race);
+  setWindowTitle(QStringLiteral("Recorded race: ") + qText(text.title));
+  lblFirstTips = plainLabel("lblFirstTips");
+  lblFirstTips->setText(QStringLiteral("Tips as first shown: ") + qText(text.firstTips));
+  lblLatestTips = plainLabel("lblLatestTips");
+  lblLatestTips->setText(QStringLiteral("Tips as last shown: ") + qText(text.latestTips));
+  lblLatestTips->setVisible(!text.latestTips.empty());
+  lblResult = plainLabel("lblResult");
+  lblResult->setText(QStringLiteral("Result: ") + qText(text.result));
+  breakdown = new RatingBreakdownView;
+  breakdown->showRace(qText(text.title), race.race.report, QString::fromStdString(noTipsReason(race.race.report)));
+  auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
+  connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  for (QWidget* line : {static_cast<QWidget*>(lblFirstTips), static_cast<QWidget*>(lblLatestTips),
+                        static_cast<QWidget*>(lblResult)})
+    layout->addWidget(line);
+  layout->addWidget(breakdown, 1);
+  layout->addWidget(close);
+  resize(960, 620);
+}
+
+ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedRace& race, QWidget* parent)
+    : QDialog(parent), file_(std::move(file)), raceId_(race.id) {
+  setObjectName(QStringLiteral("frmEnterResult"));
+  setWindowTitle(QStringLiteral("Result of ") + qText(recordedRaceText(race).title));
+  const auto edit = [](const char* name, const QString& hint) {
+    auto* line = new QLineEdit;
+    line->setObjectName(QString::fromLatin1(name));
+    line->setPlaceholderText(hint);
+    return line;
+  };
+  txtPlacings = edit("txtPlacings", QStringLiteral("4 7 1 9, a dead heat as 4 7=1"));
+  txtStarters = edit("txtStarters", QStringLiteral("runners that started"));
+  txtWinDividend = edit("txtWinDividend", QStringLiteral("optional, per unit: 5.4"));
+  txtPlaceDividends = edit("txtPlaceDividends", QStringLiteral("optional, in finishing order: 1.9 2.1 3"));
+  lblProblem = plainLabel("lblProblem");
+  buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  connect(buttons, &QDialogButtonBox::accepted, this, &ResultEntryDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  if (race.result) fillFrom(*race.result);
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Placings"), txtPlacings);
+  form->addRow(QStringLiteral("Starters"), txtStarters);
+  form->addRow(QStringLiteral("Win dividend"), txtWinDividend);
+  form->addRow(QStringLiteral("Place dividends"), txtPlaceDividends);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(lblProblem);
+  layout->addWidget(buttons);
+  resize(480, sizeHint().height());
+}
+
+void ResultEntryDialog::fillFrom(const RaceResult& result) {
+  txtPlacings->setText(qText(placingsText(result)));
+  txtStarters->setText(QString::number(result.starters));
+  if (result.winDividend) txtWinDividend->setText(qText(numberText(*result.winDividend)));
+  QStringList places;
+  for (double d : result.placeDividends) places << qText(numberText(d));
+  txtPlaceDividends->setText(places.join(QLatin1Char(' ')));
+}
+
+void ResultEntryDialog::accept() {
+  std::string problem;
+  const ResultFields fields{txtPlacings->text().toStdString(), txtStarters->text().toStdString(),
+                            txtWinDividend->text().toStdString(), txtPlaceDividends->text().toStdString()};
+  const std::optional<RaceResult> result = resultOfFields(fields, problem);
+  if (result) {
+    try {
+      RecordStore(file_).addResult(raceId_, *result);
+      QDialog::accept();
+      return;
+    } catch (const RecordError& error) {
+      problem = error.what();
+    }
+  }
+  lblProblem->setText(QStringLiteral("Not kept: ") + qText(problem));
+}
+
+}  // namespace placewise
