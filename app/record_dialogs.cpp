@@ -30,6 +30,9 @@ RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : 
   setAttribute(Qt::WA_DeleteOnClose);
   const RecordedRaceText text = recordedRaceText(race);
   setWindowTitle(QStringLiteral("Recorded race: ") + qText(text.title));
+  auto* title = plainLabel("lblTitle");
+  title->setText(qText(text.title));
+  title->setStyleSheet(QStringLiteral("font-weight: bold"));
   lblFirstTips = plainLabel("lblFirstTips");
   lblFirstTips->setText(QStringLiteral("Tips as first shown: ") + qText(text.firstTips));
   lblLatestTips = plainLabel("lblLatestTips");
@@ -39,13 +42,12 @@ RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : 
   lblResult->setText(QStringLiteral("Result: ") + qText(text.result));
   breakdown = new RatingBreakdownView;
   breakdown->showRace(qText(text.title), race.race.report, QString::fromStdString(noTipsReason(race.race.report)));
+  breakdown->lblRace->hide();  // the title stands above the tips instead
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  for (QWidget* line : {static_cast<QWidget*>(lblFirstTips), static_cast<QWidget*>(lblLatestTips),
-                        static_cast<QWidget*>(lblResult)})
-    layout->addWidget(line);
+  for (QLabel* line : {title, lblFirstTips, lblLatestTips, lblResult}) layout->addWidget(line);
   layout->addWidget(breakdown, 1);
   layout->addWidget(close);
   resize(960, 620);
