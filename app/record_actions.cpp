@@ -136,6 +136,11 @@ void RecordWindow::askImport() {
 
 void RecordWindow::importResultsFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
+  // Only a regular file: a pipe or a device would never end its read.
+  if (!QFileInfo(path).isFile()) {
+    notice(QStringLiteral("Nothing imported: %1 is not a file.").arg(path));
+    return;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, file.errorString()));

@@ -217,7 +217,8 @@ class RecordWindowTest : public QObject {
 
   // "Fetch results" against a service that publishes none, one whose race
   // day is not over, and one a day later: a plain outcome each time, the
-  // busy state left, and the results kept in the end.
+  // busy state left, and the results kept in the end. A window closed
+  // during a fetch ends it.
   void fetchesTheResultsOfPastRaces() {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
@@ -230,6 +231,22 @@ class RecordWindowTest : public QObject {
     demo::ServerOptions options;
     options.today = demo::Date{sys_days{kRaceDay} + days{1}};
     nextDay.start(options);
+
+    // Closed while a results page is held open: busy until then, and the
+    // fetch is abandoned with the window, nothing kept.
+    demo::FaultSettings hold;
+    hold.fault = demo::Fault::HoldOpen;
+    hold.pathContains = "results.pl";
+    nextDay.setFault(hold);
+    auto* closing = new RecordWindow(file, {nextDay.baseUrl(), std::string(kDefaultResultsPath)});
+    closing->show();
+    QTest::mouseClick(closing->btnFetchResults, Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(closing->isFetching());
+    QVERIFY(!closing->btnFetchResults->isEnabled());
+    QCOMPARE(closing->cursor().shape(), Qt::BusyCursor);
+    delete closing;
+    nextDay.setFault({});
 
     struct Case {
       ResultsService service;
@@ -326,18 +343,27 @@ class RecordWindowTest : public QObject {
     }
   }
 
-  // A bad row leaves the record as it was and is named with its line.
+  // A bad row, or a path that is no file, leaves the record as it was.
   void badCsvIsRefusedWhole() {
     QTemporaryDir folder;
     const std::filesystem::path file = handMadeRecord(folder);
     RecordWindow record(file);
     writeText(folder.filePath("bad.csv"),
               "date,meeting,race,placings,starters\n2026-12-01,M1,1,4 7 1,8\n2026-12-01,M1,3,4 7 1,8\n");
-    record.importResultsFile(folder.filePath("bad.csv"));
-    QCOMPARE(record.lblNotice->text(),
-             QStringLiteral("Nothing of bad.csv was imported: line 3: no recorded race 2026-12-01 \"M1\" race 3."));
-    QCOMPARE(record.report().racesWithResults, 0);
-    QVERIFY(RecordStore(file).racesWithoutResults({}).size() == 2);
+    QDir(folder.path()).mkdir(QStringLiteral("folder.csv"));
+    struct Case {
+      QString path, notice;
+    } cases[] = {
+        {folder.filePath("bad.csv"),
+         QStringLiteral("Nothing of bad.csv was imported: line 3: no recorded race 2026-12-01 \"M1\" race 3.")},
+        {folder.filePath("folder.csv"), QStringLiteral("Nothing imported: %1 is not a file.").arg(folder.filePath("folder.csv"))},
+    };
+    for (const Case& c : cases) {
+      record.importResultsFile(c.path);
+      QCOMPARE(record.lblNotice->text(), c.notice);
+      QCOMPARE(record.report().racesWithResults, 0);
+      QCOMPARE(RecordStore(file).racesWithoutResults({}).size(), std::size_t{2});
+    }
   }
 
   // The table as CSV, formula cells guarded; the report as a picture and
