@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <system_error>
 
 #include "app/file_writes.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr qint64 kLargestResultsFile = 64 << 20;  // the import refuses anything larger
 constexpr int kPdfResolution = 300;              // dots per inch of the report's PDF
+constexpr int kPdfPictureScale = 2;              // the summary and charts drawn at twice their pixels in the PDF
 
 QString sentence(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -241,6 +243,15 @@ void RecordWindow::askExportReport() {
   if (!path.isEmpty()) exportReportTo(path);
 }
 
+// The summary and the charts as drawn on screen, at `scale` times their pixels.
+QImage RecordWindow::reportPicture(int scale) const {
+  QImage picture(reportArea_->size() * scale, QImage::Format_RGB32);
+  picture.setDevicePixelRatio(scale);
+  picture.fill(palette().color(QPalette::Window));
+  reportArea_->render(&picture);
+  return picture;
+}
+
 void RecordWindow::exportReportTo(const QString& path) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -251,14 +262,13 @@ void RecordWindow::exportReportTo(const QString& path) {
     pdf.setResolution(kPdfResolution);
     pdf.setPageOrientation(QPageLayout::Landscape);
     QPainter painter(&pdf);
-    const double scale = static_cast<double>(painter.viewport().width()) / reportArea_->width();
-    painter.save();
-    painter.scale(scale, scale);
-    reportArea_->render(&painter, {}, {}, QWidget::DrawChildren);
-    painter.restore();
-    drawBreakdowns(pdf, painter, *tblBreakdown->model(), static_cast<int>(reportArea_->height() * scale) + 40);
+    const QImage picture = reportPicture(kPdfPictureScale);
+    const int width = painter.viewport().width();
+    const int height = width * picture.height() / std::max(1, picture.width());
+    painter.drawImage(QRect(0, 0, width, height), picture);
+    drawBreakdowns(pdf, painter, *tblBreakdown->model(), height + painter.fontMetrics().height());
   } else {
-    reportArea_->grab().save(&buffer, "PNG");
+    reportPicture(1).save(&buffer, "PNG");
   }
   const QString failure = writeWholeFile(path, bytes.toStdString());
   if (failure.isEmpty()) notice(QStringLiteral("The report saved as %1.").arg(path));

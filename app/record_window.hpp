@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,7 @@ class RecordWindow : public QWidget {
   void setBusy(bool busy);
   void notice(const QString& text);
   std::optional<RecordedRace> recordedRaceAt(int row);
+  QImage reportPicture(int scale) const;
   ReportOptions chosenOptions() const;
   void fillMeetings(const std::vector<RaceLine>& all);
   void showSummary();
