@@ -55,9 +55,13 @@ void showSeries(QChartView* view, const QString& title, const QString& unit, con
   chart->createDefaultAxes();
   const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal), y = chart->axes(Qt::Vertical);
   if (!x.isEmpty()) x.front()->setTitleText(QStringLiteral("Races with results"));
-  if (auto* races = x.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(x.front()))
-    races->setLabelFormat(QStringLiteral("%d"));
   if (!y.isEmpty()) y.front()->setTitleText(unit);
+  // Round figures on both axes, so the ticks read as a punter counts.
+  for (QAbstractAxis* axis : chart->axes())
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+      values->applyNiceNumbers();
+      values->setLabelFormat(QStringLiteral("%.0f"));
+    }
   chart->legend()->setAlignment(Qt::AlignBottom);
   QChart* old = view->chart();
   view->setChart(chart);
