@@ -14,6 +14,7 @@
 #include <optional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace placewise::demo {
@@ -28,6 +29,7 @@ constexpr std::size_t kReadChunk = 4096;
 
 struct Waiting {
   int socket;
+  bool kept;
   Clock::time_point deadline;
   std::string bytes;
   std::size_t headEnd = 0;    // 0 until the empty line after the headers has come
@@ -114,7 +116,7 @@ struct ConnectionGate::State {
   Ready ready;
   int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::mutex mutex;  // guards `arrived` and `stopping`
-  std::vector<int> arrived;
+  std::vector<std::pair<int, bool>> arrived;  // socket, kept
   bool stopping = false;
   std::vector<Waiting> waiting;  // the polling thread's own
   std::thread thread;
@@ -138,8 +140,8 @@ struct ConnectionGate::State {
   // Moves newly admitted connections in; false once stopping.
   bool takeArrived() {
     std::lock_guard lock(mutex);
-    for (const int socket : arrived) {
-      if (waiting.size() < kMaxWaiting) waiting.push_back({socket, Clock::now() + limits.requestTime, {}});
+    for (const auto& [socket, kept] : arrived) {
+      if (waiting.size() < kMaxWaiting) waiting.push_back({socket, kept, Clock::now() + limits.requestTime, {}});
       else ::close(socket);
     }
     arrived.clear();
@@ -173,8 +175,9 @@ struct ConnectionGate::State {
         return false;
       }
       if (w.needed && w.bytes.size() >= w.needed) {
+        const bool more = w.bytes.size() > w.needed;
         w.bytes.resize(w.needed);
-        ready(w.socket, std::move(w.bytes), now + limits.requestTime);
+        ready(w.socket, std::move(w.bytes), now + limits.requestTime, more);
         return false;
       }
     } else if (events & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -182,7 +185,8 @@ struct ConnectionGate::State {
       return false;
     }
     if (now < w.deadline) return true;
-    refuse(w.socket, 408);
+    if (w.kept && w.bytes.empty()) ::close(w.socket);
+    else refuse(w.socket, 408);
     return false;
   }
 
@@ -212,7 +216,7 @@ ConnectionGate::~ConnectionGate() {
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    for (const int socket : state_->arrived) ::close(socket);
+    for (const auto& [socket, kept] : state_->arrived) ::close(socket);
     state_->arrived.clear();
   }
   const std::uint64_t one = 1;
@@ -221,14 +225,14 @@ ConnectionGate::~ConnectionGate() {
   ::close(state_->wake);
 }
 
-void ConnectionGate::admit(int socket) {
+void ConnectionGate::admit(int socket, bool kept) {
   {
     std::lock_guard lock(state_->mutex);
     if (state_->stopping) {
       ::close(socket);
       return;
     }
-    state_->arrived.push_back(socket);
+    state_->arrived.emplace_back(socket, kept);
   }
   const std::uint64_t one = 1;
   ::write(state_->wake, &one, sizeof one);

@@ -1,9 +1,10 @@
 // Where every connection of the stand-in service waits until its request has
 // arrived whole. One thread reads all waiting connections as their bytes
-// come (poll), each on a deadline counted from its acceptance, so clients
-// that send slowly, however many, hold no worker: a worker gets only a
-// whole request. Request heads past the limits, and bodies whose length is
-// unclear or too large, are answered here and the connection closed.
+// come (poll), each on a deadline counted from its acceptance (or from the
+// answer to its last request), so clients that send slowly, however many,
+// hold no worker: a worker gets only a whole request. Request heads past
+// the limits, and bodies whose length is unclear or too large, are answered
+// here and the connection closed.
 #pragma once
 
 #include <chrono>
@@ -32,9 +33,11 @@ BodyFraming bodyFraming(std::string_view head, std::size_t maxBody);
 class ConnectionGate {
  public:
   // `ready` gets each connection whose request has arrived whole, with the
-  // bytes read and the time by which a worker is to take it up (as long
-  // again as the request had to arrive); it takes over the socket.
-  using Ready = std::function<void(int socket, std::string request, Clock::time_point deadline)>;
+  // bytes read, the time by which a worker is to take it up (as long again
+  // as the request had to arrive) and whether bytes came after the request
+  // (the client sent on without waiting for the answer); it takes over the
+  // socket.
+  using Ready = std::function<void(int socket, std::string request, Clock::time_point deadline, bool more)>;
 
   ConnectionGate(const ConnectionLimits& limits, Ready ready);
   // Stops reading and closes the connections still waiting.
@@ -42,8 +45,11 @@ class ConnectionGate {
   ConnectionGate(const ConnectionGate&) = delete;
   ConnectionGate& operator=(const ConnectionGate&) = delete;
 
-  // Takes a newly accepted connection; safe from any thread.
-  void admit(int socket);
+  // Takes a newly accepted connection, or one whose last request was
+  // answered and that stays open for the next (`kept`): when nothing comes
+  // on a kept connection in time, it is closed without an answer. Safe from
+  // any thread.
+  void admit(int socket, bool kept = false);
 
  private:
   struct State;

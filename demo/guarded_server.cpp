@@ -1,10 +1,12 @@
 // The guarded connection: the accept loop hands each connection to the
 // gate, and a worker answers the whole request the gate read, through a
-// socket stream of our own under the library's request handling.
+// socket stream of our own under the library's request handling, then hands
+// the connection back to the gate for its next request.
 #include "demo/guarded_server.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,9 +98,17 @@ class HandOver : public httplib::TaskQueue {
 GuardedServer::GuardedServer(const ConnectionLimits& limits)
     : limits_(limits),
       workers_(limits.threads),
-      gate_(std::make_unique<ConnectionGate>(limits, [this](int sock, std::string request, Clock::time_point deadline) {
-        workers_.enqueue([this, sock, request = std::move(request), deadline] { serve(sock, request, deadline); });
-      })) {
+      gate_(std::make_unique<ConnectionGate>(
+          limits, [this](int sock, std::string request, Clock::time_point deadline, bool more) {
+            workers_.enqueue([this, sock, request = std::move(request), deadline, more] {
+              serve(sock, request, deadline, more);
+            });
+          })) {
+  // What the answers tell clients of a kept connection: how long it may
+  // stay idle, and how many requests it takes (the gate closes none for
+  // their number, so the figure only keeps clients from asking too few).
+  set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.requestTime).count());
+  set_keep_alive_max_count(1000);
   new_task_queue = [this] {
     workersStarted_ = true;
     return new HandOver;
@@ -106,7 +116,10 @@ GuardedServer::GuardedServer(const ConnectionLimits& limits)
 }
 
 GuardedServer::~GuardedServer() {
-  gate_.reset();
+  {
+    std::lock_guard lock(gateMutex_);
+    gate_.reset();
+  }
   workers_.shutdown();
 }
 
@@ -114,19 +127,36 @@ void GuardedServer::widenBacklog() {
   if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, limits_.backlog);
 }
 
+// An answer's head and body go out in separate writes: without this, the
+// body of an answer on a kept connection would wait for the client to
+// acknowledge the head, which it delays.
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+  const int on = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   gate_->admit(sock);
   return true;
 }
 
 // A whole request that waited for a worker past its deadline is not
-// served: the service is busier than its clients can wait for.
-void GuardedServer::serve(int sock, const std::string& request, Clock::time_point deadline) {
+// served: the service is busier than its clients can wait for. The
+// connection is kept when the answer went out whole and neither side asked
+// to close it; a client that sent on without waiting for the answer has its
+// connection closed after it, as what it sent on was not kept.
+void GuardedServer::serve(int sock, const std::string& request, Clock::time_point deadline, bool more) {
+  bool kept = false;
   if (Clock::now() < deadline) {
     GuardedStream stream(sock, request);
     bool closed = false;
-    process_request(stream, true, closed, nullptr);
+    kept = process_request(stream, more, closed, nullptr) && !closed && !more;
   }
+  if (kept) return keep(sock);
+  ::shutdown(sock, SHUT_RDWR);
+  ::close(sock);
+}
+
+void GuardedServer::keep(int sock) {
+  std::lock_guard lock(gateMutex_);
+  if (gate_) return gate_->admit(sock, true);
   ::shutdown(sock, SHUT_RDWR);
   ::close(sock);
 }

@@ -1,15 +1,18 @@
 // The HTTP server under the stand-in service, guarded against clients that
-// hold it up: each connection carries one request, read by the connection
-// gate until it has come whole (within a time limit counted from its
-// acceptance, with a bounded head and body); only then does a worker thread
-// serve it. A long listen queue keeps a crowd of clients waiting briefly
-// instead of timing out.
+// hold it up: each request is read by the connection gate until it has come
+// whole (within a time limit counted from the connection's acceptance or
+// its last answer, with a bounded head and body); only then does a worker
+// thread serve it. A connection stays open for the client's next request,
+// as HTTP/1.1 clients expect, unless either side asks to close it; one left
+// idle for the time limit is closed. A long listen queue keeps a crowd of
+// clients waiting briefly instead of timing out.
 #pragma once
 
 #include <httplib.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "demo/connection_gate.hpp"
 #include "demo/server.hpp"
@@ -32,12 +35,17 @@ class GuardedServer : public httplib::Server {
  private:
   // Called by the accept loop for each new connection: hands it to the gate.
   bool process_and_close_socket(socket_t sock) override;
-  // A worker's part: the whole request answered, the connection closed.
-  void serve(int sock, const std::string& request, Clock::time_point deadline);
+  // A worker's part: the whole request answered, the connection handed back
+  // to the gate for the next request or closed.
+  void serve(int sock, const std::string& request, Clock::time_point deadline, bool more);
+  // Hands an answered connection back to the gate; closes it once the gate
+  // has ended.
+  void keep(int sock);
 
   ConnectionLimits limits_;
   std::atomic<bool> workersStarted_{false};
   httplib::ThreadPool workers_;
+  std::mutex gateMutex_;                  // gate_ as the workers see it
   std::unique_ptr<ConnectionGate> gate_;  // ended before the workers
 };
 

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -68,15 +69,36 @@ bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The race day of `date`, generated once while it is among the few last
+// asked for: a page of a meeting would otherwise generate every meeting of
+// its day again. The same date always gives the same day, so one store
+// serves every server of the process. Never destroyed: servers stopping
+// while the program ends may still ask it.
+std::shared_ptr<const RaceDay> keptDay(Date date) {
+  constexpr std::size_t kKeptDays = 16;
+  static std::mutex& mutex = *new std::mutex;
+  static std::deque<std::shared_ptr<const RaceDay>>& days = *new std::deque<std::shared_ptr<const RaceDay>>;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto& day : days)
+      if (day->date == date) return day;
+  }
+  auto day = std::make_shared<const RaceDay>(generateDay(date));
+  std::lock_guard lock(mutex);
+  days.push_back(day);
+  if (days.size() > kKeptDays) days.pop_front();
+  return day;
+}
+
 Answer selectionAnswer(const std::string& query, Date today) {
-  if (query.empty()) return found(renderSelectionPage(generateDay(today), today));
+  if (query.empty()) return found(renderSelectionPage(*keptDay(today), today));
   std::optional<Date> date = query.size() == 8 ? parseDate(query) : std::nullopt;
   if (!date) return notFound();
-  return found(renderSelectionPage(generateDay(*date), today));
+  return found(renderSelectionPage(*keptDay(*date), today));
 }
 
 struct RaceAt {
-  RaceDay day;
+  std::shared_ptr<const RaceDay> day;
   const Meeting* meeting = nullptr;
   const Race* race = nullptr;
 };
@@ -91,8 +113,8 @@ std::optional<RaceAt> raceOfPage(std::string_view page, Date today) {
   if (!allDigits(code) || !allDigits(raceText) || raceText.size() > 2 || raceText[0] == '0') return std::nullopt;
   std::optional<Date> date = meetingCodeDate(code, today);
   if (!date) return std::nullopt;
-  RaceAt at{generateDay(*date)};
-  at.meeting = findMeeting(at.day, code);
+  RaceAt at{keptDay(*date)};
+  at.meeting = findMeeting(*at.day, code);
   at.race = at.meeting ? findRace(*at.meeting, std::stoi(std::string(raceText))) : nullptr;
   if (!at.race) return std::nullopt;
   return at;
@@ -102,14 +124,14 @@ std::optional<RaceAt> raceOfPage(std::string_view page, Date today) {
 Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   std::optional<RaceAt> at = query == "qmr3" ? raceOfPage(page, today) : std::nullopt;
   if (!at) return notFound();
-  return found(relayPage(renderRacePage(at->day, *at->meeting, *at->race), layout));
+  return found(relayPage(renderRacePage(*at->day, *at->meeting, *at->race), layout));
 }
 
 // A results page has no query and exists once the race's day is over.
 Answer resultAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   std::optional<RaceAt> at = query.empty() ? raceOfPage(page, today) : std::nullopt;
-  if (!at || !(at->day.date < today)) return notFound();
-  return found(relayPage(renderResultPage(at->day, *at->meeting, *at->race), layout));
+  if (!at || !(at->day->date < today)) return notFound();
+  return found(relayPage(renderResultPage(*at->day, *at->meeting, *at->race), layout));
 }
 
 std::optional<Answer> siteAnswer(const std::string& path) {

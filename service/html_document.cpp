@@ -1,16 +1,17 @@
-// The document's shared state outlives the document object: the loading
-// thread owns a share, so dropping a document that is still loading never
-// blocks the caller. The page itself is parsed in a worker process, which
-// a cancel or a drop kills at once; the thread then ends on its own.
+// The document's shared state outlives the document object: the load,
+// running on one of the kept load threads, owns a share, so dropping a
+// document that is still loading never blocks the caller. The page itself
+// is parsed in a worker process, which a cancel or a drop kills at once;
+// the load then ends on its own.
 #include "service/html_document.hpp"
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "service/end_signal.hpp"
 #include "service/html_serializer.hpp"
+#include "service/load_threads.hpp"
 #include "service/page_worker.hpp"
 
 namespace placewise {
@@ -74,7 +75,7 @@ void HtmlDocument::cancel() {
 std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
                                                                   const TransferLimits& limits) const {
   auto state = std::make_shared<State>(limits);
-  std::thread([state, url] {
+  LoadThreads::shared().run([state, url] {
     try {
       prepareWorker();
       const FetchedPage fetched = state->transfer.fetchPage(url, &state->abandoned);
@@ -83,7 +84,7 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
     } catch (const std::exception& e) {
       state->finish({}, e.what());
     }
-  }).detach();
+  });
   return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
 }
 

@@ -1,9 +1,9 @@
 // The HTML document object behind Parse: a document made for an address
-// fetches it on a thread of its own and parses it in a worker process
-// (service/page_worker.hpp) while the caller keeps its own thread free, tells
-// the caller when it is complete, and reports its ready state, title and
-// outer HTML. Several documents may load at once; each gets a worker of its
-// own.
+// fetches it on a load thread of its own (service/load_threads.hpp) and
+// parses it in a worker process (service/page_worker.hpp) while the caller
+// keeps its own thread free, tells the caller when it is complete, and
+// reports its ready state, title and outer HTML. Several documents may load
+// at once; each gets a thread and a worker of its own.
 #pragma once
 
 #include <chrono>
@@ -34,7 +34,8 @@ class HtmlDocument {
   HtmlDocument& operator=(const HtmlDocument&) = delete;
 
   // A second document that fetches `url` (http or https, within `limits`)
-  // on a thread of its own and parses it in a worker process.
+  // on a load thread of its own and parses it in a worker process; throws
+  // std::system_error when no thread can be started for it.
   std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url, const TransferLimits& limits) const;
 
   // A document of a page already in hand (a saved file), parsed at once in

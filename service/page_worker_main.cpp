@@ -39,6 +39,12 @@ constexpr bool kUnderAddressSanitizer = false;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
+// Heap a kept worker may hold between pages. Below it, the memory a page
+// used stays for the next page: handing it back to the system and faulting
+// it in again cost more than the parse. Above it, as after a very large
+// page, it is given back.
+constexpr std::size_t kKeptHeapBytes = 16u * 1024u * 1024u;
+
 // The page's socket, for the processor-time handler's last word.
 int pageSocket = -1;
 
@@ -48,6 +54,17 @@ void onProcessorTimeOut(int) {
   const char status = static_cast<char>(protocol::kOutOfTime);
   (void)::send(pageSocket, &status, 1, MSG_NOSIGNAL);
   ::_exit(1);
+}
+
+// Page-sized buffers come from the heap rather than from fresh mappings, and
+// the heap is not shrunk after every page.
+void keepHeapBetweenPages() {
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kKeptHeapBytes));
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptHeapBytes));
+}
+
+void releaseLargeHeap() {
+  if (mallinfo2().fordblks > kKeptHeapBytes) malloc_trim(0);
 }
 
 void limitWorker(const protocol::PageLimits& limits) {
@@ -123,7 +140,7 @@ bool serveOnePage(rlim_t processorSeconds) {
   signal(SIGCHLD, SIG_DFL);
   limitWorker(limits);
   if (announce())
-    while (serveOnePage(limits.processorSeconds)) malloc_trim(0);
+    while (serveOnePage(limits.processorSeconds)) releaseLargeHeap();
   ::_exit(0);
 }
 
@@ -144,6 +161,7 @@ int main() {
   // Workers are reaped by the system as they end; the program learns how a
   // page ended from its worker's socket.
   signal(SIGCHLD, SIG_IGN);
+  keepHeapBetweenPages();
   warmUp();
   const pid_t server = ::getpid();
   for (;;) {

@@ -1,8 +1,11 @@
 // A whole meeting's sheet against the stand-in service on loopback: every
 // race page of a meeting of 10 races loaded one after another and four at a
 // time, from the request to the last race read, the two taken in turn run
-// after run; medians over many runs, printed and not asserted.
+// after run; medians over many runs, printed and not asserted. Given
+// "JOBS RUNS", it loads the sheet only that many at a time, RUNS times, for
+// a profiler to watch one side alone.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,9 +64,23 @@ bool measure(const std::vector<RaceListing>& races, const std::string& base, int
   return true;
 }
 
+// One side alone, for a profiler: the sheet loaded `runs` times, `jobs` at
+// a time, after one load that starts the page reader.
+int profileOneSide(const std::vector<RaceListing>& races, const std::string& base, std::size_t jobs, int runs) {
+  double ms = 0;
+  if (!loadOnce(races, base, jobs, ms)) return 1;
+  std::vector<double> all;
+  for (int run = 0; run < runs; ++run) {
+    if (!loadOnce(races, base, jobs, ms)) return 1;
+    all.push_back(ms);
+  }
+  std::printf("  %zu at a time: median %.2f ms (%d runs)\n", jobs, bench::figures(all).median, runs);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace std::chrono_literals;
   demo::DemoServer server;
   server.start();
@@ -73,6 +90,7 @@ int main() {
   for (const demo::Race& race : meeting.races)
     races.push_back({ascii("m" + meeting.code), ascii(std::to_string(race.number)), race.time, meeting.trackName,
                      race.length});
+  if (argc == 3) return profileOneSide(races, server.baseUrl(), std::strtoul(argv[1], nullptr, 10), std::atoi(argv[2]));
   double medians[2] = {};
   std::printf("meeting sheet of %zu races against the stand-in service on loopback (%u processors)\n", races.size(),
               std::thread::hardware_concurrency());

@@ -1,7 +1,8 @@
 // Clients that try to hold the service up: connections that trickle their
-// request, heads with too many or too long headers, and form posts to the
-// control address from web pages of other sites. Each is cut short or
-// refused, and other clients are served meanwhile.
+// request, heads with too many or too long headers, form posts to the
+// control address from web pages of other sites, and connections left open
+// after an answer. Each is cut short or refused, and other clients are
+// served meanwhile.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -193,6 +194,69 @@ TEST(Abuse, ManySlowClientsHoldNoWorker) {
     ::close(socket);
   }
   EXPECT_EQ(open, 0u) << "slow connections still open 5 s after they began";
+}
+
+// What comes on `fd` within `wait`: everything up to the end of one answer
+// (its head and the body its length announces), or to the connection's end.
+std::string nextAnswer(int fd, milliseconds wait) {
+  std::string got;
+  const auto until = steady_clock::now() + wait;
+  for (;;) {
+    const std::size_t headEnd = got.find("\r\n\r\n");
+    const std::size_t lengthAt = got.find("Content-Length: ");
+    if (headEnd != std::string::npos && lengthAt < headEnd &&
+        got.size() >= headEnd + 4 + std::stoul(got.substr(lengthAt + 16)))
+      return got;
+    pollfd ready{fd, POLLIN, 0};
+    const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+    char buffer[4096];
+    const ssize_t n = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0))) > 0
+                          ? ::recv(fd, buffer, sizeof buffer, 0)
+                          : -1;
+    if (n <= 0) return got;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the service closed `fd` within `wait` without sending anything.
+bool closedSilently(int fd, milliseconds wait) {
+  pollfd ready{fd, POLLIN, 0};
+  char byte;
+  return ::poll(&ready, 1, static_cast<int>(wait.count())) > 0 && ::recv(fd, &byte, 1, 0) == 0;
+}
+
+// An answered connection stays open for the next request unless the client
+// asked to close it or sent on without waiting for the answer (what it sent
+// on is not kept): those are closed at once, not left for the client to
+// wait on. One left idle is closed once the request time has run out,
+// without an answer.
+TEST(Abuse, ConnectionsStayOpenForTheNextRequestUntilClosedOrIdle) {
+  DemoServer server;
+  ServerOptions options;
+  options.limits.requestTime = 2s;
+  server.start(options);
+  const std::string ask = "GET /site/blank.html HTTP/1.1\r\nHost: x\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string first;
+    bool kept;
+  } cases[] = {
+      {"plain request", ask, true},
+      {"asked to close", "GET /site/blank.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", false},
+      {"two requests sent at once", ask + ask, false},
+  };
+  for (const auto& c : cases) {
+    const int fd = testing::connectTo("127.0.0.1", server.port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, c.first.data(), c.first.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(nextAnswer(fd, 2000ms).substr(0, 12), "HTTP/1.1 200") << c.what;
+    if (c.kept) {
+      ::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+      EXPECT_EQ(nextAnswer(fd, 2000ms).substr(0, 12), "HTTP/1.1 200") << c.what;
+    }
+    EXPECT_TRUE(closedSilently(fd, c.kept ? 4000ms : 1000ms)) << c.what;
+    ::close(fd);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "demo/generator.hpp"
 #include "demo/server.hpp"
+#include "service/load_threads.hpp"
 
 namespace placewise {
 namespace {
@@ -168,11 +169,13 @@ TEST_F(SheetLoader, CancelStopsTheTransfersAndLeavesNothingRunning) {
   EXPECT_EQ(seen.finishedCalls, 1);
   EXPECT_TRUE(seen.cancelled);
   EXPECT_TRUE(seen.doneCounts.empty());
-  // The documents' own threads end with their transfers.
+  // The documents' loads end with their transfers; their threads are kept
+  // waiting for later loads.
   for (auto until = std::chrono::steady_clock::now() + 3s;
-       threadCount() != threadsBefore && std::chrono::steady_clock::now() < until;)
+       LoadThreads::shared().unfinished() > 0 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(LoadThreads::shared().unfinished(), 0u);
+  EXPECT_LE(threadCount(), threadsBefore + static_cast<int>(options().jobs));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(server_.requestCount(), 4u);
 }
