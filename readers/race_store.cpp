@@ -101,7 +101,6 @@ Text& runnerField(RunnerRecord& runner, int field) {
 }
 
 void storeRunnerCell(RaceRecordStore& store, TextView text, int column) {
-  if (column < 1 || column > kLastRunnerField) return;
   if (store.runnerIndex < 0 || store.runnerIndex > kLastRunnerSlot)
     throw ScanFailure("runner slot outside 0..100");
   runnerField(store.runners[static_cast<std::size_t>(store.runnerIndex)], column) = text;
@@ -114,7 +113,13 @@ RaceRecordStore& raceStore() {
   return store;
 }
 
+bool keepsRaceField(int table, int columnNo) {
+  if (table == kHeaderTable) return columnNo >= 1 && columnNo <= kLastHeaderCell;
+  return table == kRunnerTable && columnNo >= 1 && columnNo <= kLastRunnerField;
+}
+
 void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo) {
+  if (!keepsRaceField(table, columnNo)) return;
   if (table == kHeaderTable) storeHeaderCell(store.raceHeader, text, columnNo);
   if (table == kRunnerTable) storeRunnerCell(store, text, columnNo);
 }

@@ -50,4 +50,9 @@ RaceRecordStore& raceStore();
 // a runner cell while runnerIndex lies outside 0..100.
 void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo);
 
+// Whether storeRaceField keeps a text for this table and column (header
+// cells 1 to 11, runner fields 1 to 9); a text it does not keep changes
+// nothing.
+bool keepsRaceField(int table, int columnNo);
+
 }  // namespace placewise

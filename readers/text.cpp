@@ -15,11 +15,6 @@ constexpr std::array<char16_t, 32> kHigh1252 = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t charFromByte(unsigned char b) {
-  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
-  return b;
-}
-
 // Upper/lower pairs beyond the contiguous Latin-1 ranges that the code page
 // carries, plus the micro sign, whose upper case is Greek capital mu.
 struct CasePair {
@@ -49,6 +44,12 @@ bool codePageByte(char16_t c, unsigned char& out) {
   return false;
 }
 
+char16_t charFromAnsi(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
+  return b;
+}
+
 Text fromAnsi(std::string_view bytes) {
   Text out;
   fromAnsi(bytes, out);
@@ -57,7 +58,7 @@ Text fromAnsi(std::string_view bytes) {
 
 void fromAnsi(std::string_view bytes, Text& out) {
   out.resize(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromByte(static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromAnsi(bytes[i]);
 }
 
 Text fromUtf8(std::string_view utf8) {
@@ -105,32 +106,42 @@ Text fromUtf8(std::string_view utf8) {
 
 std::string toUtf8(TextView text) {
   std::string out;
-  out.reserve(text.size());
+  appendUtf8(out, text);
+  return out;
+}
+
+// Written through a pointer into room for the longest form (three bytes a
+// unit; a surrogate pair takes four for its two), then cut to what was used.
+void appendUtf8(std::string& out, TextView text) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  const auto put = [&p](char32_t byte) { *p++ = static_cast<char>(byte); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
+    if (cp < 0x80) {
+      put(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    if (cp < 0x800) {
+      put(0xC0 | (cp >> 6));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xE0 | (cp >> 12));
+      put(0x80 | ((cp >> 6) & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xF0 | (cp >> 18));
+      put(0x80 | ((cp >> 12) & 0x3F));
+      put(0x80 | ((cp >> 6) & 0x3F));
     }
+    put(0x80 | (cp & 0x3F));
   }
-  return out;
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 Text ascii(std::string_view s) { return Text(s.begin(), s.end()); }
