@@ -167,7 +167,7 @@ class RacePageScan {
   void file(std::string_view bytes) {
     if (!keepsRaceField(tableNo_, columnNo_)) return;
     fromAnsi(bytes, decoded_);
-    storeRaceField(store_, tableNo_, decoded_, columnNo_);
+    moveRaceField(store_, tableNo_, decoded_, columnNo_);
   }
 
   // The gathered text is the last piece itself until a piece after a link

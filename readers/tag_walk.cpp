@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "readers/char_search.hpp"
 
@@ -16,20 +17,26 @@ std::size_t unit(char c) { return static_cast<unsigned char>(c); }
 
 constexpr std::size_t kHeadSize = 8;
 
-// A tag of 16-bit text compares whole; a tag of bytes compares its first
-// eight bytes as one word, then the rest.
-bool startsWith(TextView text, const TagRules::Pattern& pattern, std::uint64_t, std::uint64_t) {
-  return text.starts_with(pattern.text);
+// The first eight characters of a tag of bytes as one word, zero-padded
+// (no pattern holds a zero byte, so a shorter tag never matches a longer
+// pattern's head).
+std::uint64_t headWord(std::string_view rest) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, rest.data(), std::min(kHeadSize, rest.size()));
+  return word;
 }
 
-bool startsWith(std::string_view text, const TagRules::Pattern& pattern, std::uint64_t head, std::uint64_t headMask) {
-  const TextView p = pattern.text;
-  if (text.size() < p.size()) return false;
-  std::uint64_t word = 0;
-  std::memcpy(&word, text.data(), std::min(kHeadSize, text.size()));
-  if ((word & headMask) != head) return false;
-  for (std::size_t i = kHeadSize; i < p.size(); ++i)
-    if (unit(text[i]) != p[i]) return false;
+// A tag of 16-bit text compares whole; a tag of bytes compares its head as
+// one word, then the rest of a longer pattern.
+bool startsWith(TextView text, TextView pattern, std::uint64_t, std::uint64_t, std::uint64_t) {
+  return text.starts_with(pattern);
+}
+
+bool startsWith(std::string_view text, TextView pattern, std::uint64_t word, std::uint64_t head,
+                std::uint64_t headMask) {
+  if ((word & headMask) != head || text.size() < pattern.size()) return false;
+  for (std::size_t i = kHeadSize; i < pattern.size(); ++i)
+    if (unit(text[i]) != pattern[i]) return false;
   return true;
 }
 
@@ -87,15 +94,21 @@ TagRules::TagRules(std::initializer_list<Pattern> patterns) {
     std::memcpy(&entry.headMask, mask, kHeadSize);
     buckets_[p.text[1]].push_back(entry);
   }
+  // Lowest rule first: the first pattern that matches at a place is the
+  // one that counts there.
+  for (auto& bucket : buckets_)
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const Entry& a, const Entry& b) { return a.pattern.rule < b.pattern.rule; });
 }
 
 template <typename Char>
 int TagRules::ruleAt(std::basic_string_view<Char> rest) const {
   if (rest.size() < 2 || unit(rest[1]) >= kBuckets) return 0;
-  int best = 0;
+  std::uint64_t word = 0;
+  if constexpr (std::is_same_v<Char, char>) word = headWord(rest);
   for (const Entry& e : buckets_[unit(rest[1])])
-    if ((best == 0 || e.pattern.rule < best) && startsWith(rest, e.pattern, e.head, e.headMask)) best = e.pattern.rule;
-  return best;
+    if (startsWith(rest, e.pattern.text, word, e.head, e.headMask)) return e.pattern.rule;
+  return 0;
 }
 
 template <typename Char>

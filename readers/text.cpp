@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace placewise {
 namespace {
 
@@ -56,9 +60,26 @@ Text fromAnsi(std::string_view bytes) {
   return out;
 }
 
+// Sixteen bytes at a time where the processor allows, widened as they are
+// unless one lies in 0x80..0x9F, the only bytes that stand for another
+// character; such a block goes byte by byte.
 void fromAnsi(std::string_view bytes, Text& out) {
   out.resize(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromAnsi(bytes[i]);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i remapped = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+    if (_mm_movemask_epi8(remapped) != 0) {
+      for (std::size_t k = i; k < i + 16; ++k) out[k] = charFromAnsi(bytes[k]);
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < bytes.size(); ++i) out[i] = charFromAnsi(bytes[i]);
 }
 
 Text fromUtf8(std::string_view utf8) {
