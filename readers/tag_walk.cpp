@@ -17,12 +17,13 @@ std::size_t unit(char c) { return static_cast<unsigned char>(c); }
 
 constexpr std::size_t kHeadSize = 8;
 
-// The first eight characters of a tag of bytes as one word, zero-padded
-// (no pattern holds a zero byte, so a shorter tag never matches a longer
-// pattern's head).
+// The first eight characters at a place of a tag of bytes as one word; the
+// walk's zero padding fills what lies past the tag's end (no pattern holds
+// a zero byte, so a shorter tag never matches a longer pattern's head).
+static_assert(kHeadSize <= kTagPadding);
 std::uint64_t headWord(std::string_view rest) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, rest.data(), std::min(kHeadSize, rest.size()));
+  std::uint64_t word;
+  std::memcpy(&word, rest.data(), kHeadSize);
   return word;
 }
 
@@ -67,7 +68,9 @@ bool BasicTagWalk<Char>::nextPiece() {
 template <typename Char>
 void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
   const std::size_t length = end - begin + 1;
-  tag_.resize(length);
+  tag_.resize(length + kTagPadding);
+  std::fill(tag_.begin() + static_cast<std::ptrdiff_t>(length), tag_.end(), Char(0));
+  tagLength_ = length;
   openings_.clear();
   const Char* source = text_.data() + begin;
   for (std::size_t i = 0; i < length; ++i) {

@@ -15,6 +15,8 @@
 
 namespace placewise {
 
+constexpr std::size_t kTagPadding = 8;
+
 template <typename Char>
 class BasicTagWalk {
  public:
@@ -33,7 +35,7 @@ class BasicTagWalk {
 
   // The current tag, upper-cased (same length as on the page; bytes beyond
   // ASCII are kept as they are).
-  View tag() const { return tag_; }
+  View tag() const { return View(tag_.data(), tagLength_); }
   View piece() const { return piece_; }
 
   // Offsets in tag() of every "<" it holds (the first is always 0).
@@ -45,7 +47,10 @@ class BasicTagWalk {
   View text_;
   std::size_t position_ = 0;
   std::size_t tagEnd_ = 0;
+  // The tag followed by kTagPadding zero characters, so that a tag rule may
+  // read the first eight characters of any place in it as one word.
   std::basic_string<Char> tag_;
+  std::size_t tagLength_ = 0;
   std::vector<std::size_t> openings_;
   View piece_;
 };
