@@ -2,6 +2,8 @@
 // tag walk.
 #pragma once
 
+#include <string>
+
 #include "readers/text.hpp"
 
 namespace placewise {
@@ -13,5 +15,8 @@ namespace placewise {
 // break can join a new "&nbsp;" (which is then replaced) or a new "<STRONG>"
 // (which is not).
 void normalisePageText(Text& text);
+// The same over a saved page's code-page bytes: every pattern is ASCII, so
+// the bytes come out as the code page's form of the normalised text.
+void normalisePageText(std::string& bytes);
 
 }  // namespace placewise

@@ -1,8 +1,13 @@
 // The race form page scanner: counts tables, rows, cells and horizontal
 // rules in the tag walk and files every text piece through storeRaceField.
+// One scan serves 16-bit text and a saved page's code-page bytes: it only
+// tells ASCII characters apart, which both forms spell alike at the same
+// places, so the bytes need decoding only where a text is kept.
 #include "readers/race_page_scanner.hpp"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include "readers/page_normaliser.hpp"
 #include "readers/tag_walk.hpp"
@@ -40,24 +45,58 @@ void addOne(int& counter) {
   if (counter < INT_MAX) ++counter;
 }
 
-bool containsStakes(TextView piece) {
+template <typename Char>
+using View = std::basic_string_view<Char>;
+
+// A character's code; a byte stands for the code page's character, which is
+// the byte's own value wherever either is ASCII.
+char16_t unit(char16_t c) { return c; }
+char16_t unit(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Char>
+bool containsStakes(View<Char> piece) {
   constexpr TextView kStakes = u"STAKES";
   if (piece.size() < kStakes.size()) return false;
   for (std::size_t i = 0; i + kStakes.size() <= piece.size(); ++i) {
     std::size_t k = 0;
-    while (k < kStakes.size() && (piece[i + k] & 0xFFDF) == kStakes[k]) ++k;
+    while (k < kStakes.size() && (unit(piece[i + k]) & 0xFFDF) == kStakes[k]) ++k;
     if (k == kStakes.size()) return true;
   }
   return false;
 }
 
+template <typename Char>
+bool isLinkEnd(View<Char> tag) {
+  constexpr TextView kLinkEnd = u"</A>";
+  return tag.size() == kLinkEnd.size() &&
+         std::equal(tag.begin(), tag.end(), kLinkEnd.begin(), [](Char c, char16_t k) { return unit(c) == k; });
+}
+
+template <typename Char>
+View<Char> trimmed(View<Char> text) {
+  const std::size_t first = text.find_first_not_of(Char(' '));
+  if (first == View<Char>::npos) return {};
+  return text.substr(first, text.find_last_not_of(Char(' ')) - first + 1);
+}
+
+// Text to keep, from a piece of either form of page.
+void assignText(Text& out, TextView piece) { out.assign(piece); }
+void assignText(Text& out, std::string_view piece) { fromAnsi(piece, out); }
+void appendText(Text& out, TextView piece) { out.append(piece); }
+void appendText(Text& out, std::string_view piece) {
+  const std::size_t at = out.size();
+  out.resize(at + piece.size());
+  for (std::size_t i = 0; i < piece.size(); ++i) out[at + i] = charFromAnsi(piece[i]);
+}
+
+template <typename Char>
 class RacePageScan {
  public:
   explicit RacePageScan(RaceRecordStore& store) : store_(store) { store_.runnerIndex = 0; }
 
   // Runs the walk; true when it ended at the second horizontal rule. The
   // gathered link text is kept however the scan ends.
-  bool run(TextView page) {
+  bool run(View<Char> page) {
     try {
       const bool atSecondRule = walk(page);
       keepLinkText();
@@ -69,12 +108,13 @@ class RacePageScan {
   }
 
  private:
-  bool walk(TextView page) {
-    TagWalk walk(page);
+  bool walk(View<Char> page) {
+    BasicTagWalk<Char> walk(page);
+    const TagRules& rules = raceTagRules();
     while (walk.nextTag()) {
-      classify(raceTagRules().firstRule(walk));
+      classify(rules.firstRule(walk));
       if (!walk.nextPiece()) return false;
-      if (!walk.piece().empty()) takePiece(walk.piece(), walk.tag() == u"</A>");
+      if (!walk.piece().empty()) takePiece(walk.piece(), isLinkEnd(walk.tag()));
       if (ruleCount_ == 2) return true;
     }
     return false;
@@ -104,15 +144,16 @@ class RacePageScan {
     }
   }
 
-  void takePiece(TextView piece, bool exactLinkEnd) {
+  void takePiece(View<Char> piece, bool exactLinkEnd) {
     gather(piece);
     if (exactLinkEnd) {
-      storeRaceField(store_, tableNo_, trimSpacesView(gathered()), columnNo_);
+      if (lastPiece_.data() != nullptr) file(trimmed(lastPiece_));
+      else file(trimSpacesView(store_.linkText));
       store_.linkText.clear();
       lastPiece_ = {};
       afterLink_ = false;
     } else {
-      storeRaceField(store_, tableNo_, trimSpacesView(piece), columnNo_);
+      file(trimmed(piece));
     }
     if (!stakesSeen_ && ruleCount_ <= 1 && columnNo_ <= kLastHeadingColumn) ++columnNo_;
     // Row mode starts at the runner table's "Stakes" heading; a race named
@@ -120,23 +161,30 @@ class RacePageScan {
     if (!stakesSeen_ && tableNo_ >= kRunnerTable && containsStakes(piece)) stakesSeen_ = true;
   }
 
+  // Files a piece of cell text; a piece of bytes is decoded only when the
+  // store keeps it.
+  void file(TextView text) { storeRaceField(store_, tableNo_, text, columnNo_); }
+  void file(std::string_view bytes) {
+    if (!keepsRaceField(tableNo_, columnNo_)) return;
+    fromAnsi(bytes, decoded_);
+    moveRaceField(store_, tableNo_, decoded_, columnNo_);
+  }
+
   // The gathered text is the last piece itself until a piece after a link
   // end tag is joined to it; only then is it copied.
-  void gather(TextView piece) {
+  void gather(View<Char> piece) {
     if (!afterLink_) {
       lastPiece_ = piece;
       return;
     }
     keepLinkText();
     store_.linkText.push_back(u' ');
-    store_.linkText.append(piece);
+    appendText(store_.linkText, piece);
   }
-
-  TextView gathered() const { return lastPiece_.data() != nullptr ? lastPiece_ : TextView(store_.linkText); }
 
   void keepLinkText() {
     if (lastPiece_.data() == nullptr) return;
-    store_.linkText.assign(lastPiece_);
+    assignText(store_.linkText, lastPiece_);
     lastPiece_ = {};
   }
 
@@ -146,16 +194,26 @@ class RacePageScan {
   int ruleCount_ = 0;
   bool stakesSeen_ = false;
   bool afterLink_ = false;
-  TextView lastPiece_;  // when set, the gathered text (not yet copied)
+  View<Char> lastPiece_;  // when set, the gathered text (not yet copied)
+  Text decoded_;          // a kept piece of bytes as text
 };
+
+template <typename Char>
+void scanPage(std::basic_string<Char>& page, RaceRecordStore& store, const std::function<void()>& onSecondRule) {
+  RacePageScan<Char> scan(store);
+  normalisePageText(page);
+  if (scan.run(page) && onSecondRule) onSecondRule();
+}
 
 }  // namespace
 
 Text scanRacePage(Text& pageText, RaceRecordStore& store, const std::function<void()>& onSecondRule) {
-  RacePageScan scan(store);
-  normalisePageText(pageText);
-  if (scan.run(pageText) && onSecondRule) onSecondRule();
+  scanPage(pageText, store, onSecondRule);
   return {};
+}
+
+void scanSavedRacePage(std::string& pageBytes, RaceRecordStore& store, const std::function<void()>& onSecondRule) {
+  scanPage(pageBytes, store, onSecondRule);
 }
 
 }  // namespace placewise

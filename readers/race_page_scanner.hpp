@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "readers/race_store.hpp"
 
@@ -14,5 +15,11 @@ namespace placewise {
 // Returns an empty text.
 Text scanRacePage(Text& pageText, RaceRecordStore& store,
                   const std::function<void()>& onSecondRule = {});
+
+// The same over a page saved as code-page bytes (Windows-1252), normalised
+// in place: the store ends as scanning fromAnsi(pageBytes) would leave it,
+// but only the texts it keeps are decoded.
+void scanSavedRacePage(std::string& pageBytes, RaceRecordStore& store,
+                       const std::function<void()>& onSecondRule = {});
 
 }  // namespace placewise

@@ -61,28 +61,19 @@ std::optional<std::int16_t> toInt16(TextView text) {
   return static_cast<std::int16_t>(value);
 }
 
-void storeHeaderCell(RaceHeader& header, TextView text, int& columnNo) {
+// The header cell of a column other than 3, whose text is kept as a number.
+Text& headerCell(RaceHeader& header, int columnNo) {
   switch (columnNo) {
-    case 1: header.cell1 = text; break;
-    case 2: header.cell2 = text; break;
-    case 3: {
-      const auto value = toInt16(text);
-      if (!value) throw ScanFailure("race header cell 3 is not a 16-bit whole number");
-      header.cell3 = *value;
-      break;
-    }
-    case 4: header.cell4 = text; break;
-    case 5: header.cell5 = text; break;
-    case 6: header.cell6 = text; break;
-    case 7: header.cell7 = text; break;
-    case 8: header.cell8 = text; break;
-    case 9: header.cell9 = text; break;
-    case 10: header.cell10 = text; break;
-    case kLastHeaderCell:
-      header.cell11 = text;
-      columnNo = 0;
-      break;
-    default: break;
+    case 1: return header.cell1;
+    case 2: return header.cell2;
+    case 4: return header.cell4;
+    case 5: return header.cell5;
+    case 6: return header.cell6;
+    case 7: return header.cell7;
+    case 8: return header.cell8;
+    case 9: return header.cell9;
+    case 10: return header.cell10;
+    default: return header.cell11;
   }
 }
 
@@ -100,11 +91,23 @@ Text& runnerField(RunnerRecord& runner, int field) {
   }
 }
 
-void storeRunnerCell(RaceRecordStore& store, TextView text, int column) {
-  if (column < 1 || column > kLastRunnerField) return;
-  if (store.runnerIndex < 0 || store.runnerIndex > kLastRunnerSlot)
-    throw ScanFailure("runner slot outside 0..100");
-  runnerField(store.runners[static_cast<std::size_t>(store.runnerIndex)], column) = text;
+// Files `text` through `put(field)`, which sets the field from it.
+template <typename Put>
+void storeField(RaceRecordStore& store, int table, TextView text, int& columnNo, Put put) {
+  if (!keepsRaceField(table, columnNo)) return;
+  if (table == kHeaderTable) {
+    if (columnNo == 3) {
+      const auto value = toInt16(text);
+      if (!value) throw ScanFailure("race header cell 3 is not a 16-bit whole number");
+      store.raceHeader.cell3 = *value;
+      return;
+    }
+    put(headerCell(store.raceHeader, columnNo));
+    if (columnNo == kLastHeaderCell) columnNo = 0;
+    return;
+  }
+  if (store.runnerIndex < 0 || store.runnerIndex > kLastRunnerSlot) throw ScanFailure("runner slot outside 0..100");
+  put(runnerField(store.runners[static_cast<std::size_t>(store.runnerIndex)], columnNo));
 }
 
 }  // namespace
@@ -114,9 +117,17 @@ RaceRecordStore& raceStore() {
   return store;
 }
 
+bool keepsRaceField(int table, int columnNo) {
+  if (table == kHeaderTable) return columnNo >= 1 && columnNo <= kLastHeaderCell;
+  return table == kRunnerTable && columnNo >= 1 && columnNo <= kLastRunnerField;
+}
+
 void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo) {
-  if (table == kHeaderTable) storeHeaderCell(store.raceHeader, text, columnNo);
-  if (table == kRunnerTable) storeRunnerCell(store, text, columnNo);
+  storeField(store, table, text, columnNo, [text](Text& field) { field.assign(text); });
+}
+
+void moveRaceField(RaceRecordStore& store, int table, Text& text, int& columnNo) {
+  storeField(store, table, text, columnNo, [&text](Text& field) { field.swap(text); });
 }
 
 }  // namespace placewise

@@ -1,23 +1,63 @@
 // The shared tag walk and the tag rule tables of the page scanners.
 #include "readers/tag_walk.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 #include "readers/char_search.hpp"
 
 namespace placewise {
+namespace {
 
-bool TagWalk::nextTag() {
+// A character's code: a byte of the code page counts as the character it
+// stands for wherever that is ASCII, which is all a pattern holds.
+std::size_t unit(char16_t c) { return c; }
+std::size_t unit(char c) { return static_cast<unsigned char>(c); }
+
+constexpr std::size_t kHeadSize = 8;
+
+// The first eight characters at a place of a tag of bytes as one word; the
+// walk's zero padding fills what lies past the tag's end (no pattern holds
+// a zero byte, so a shorter tag never matches a longer pattern's head).
+static_assert(kHeadSize <= kTagPadding);
+std::uint64_t headWord(std::string_view rest) {
+  std::uint64_t word;
+  std::memcpy(&word, rest.data(), kHeadSize);
+  return word;
+}
+
+// A tag of 16-bit text compares whole; a tag of bytes compares its head as
+// one word, then the rest of a longer pattern.
+bool startsWith(TextView text, TextView pattern, std::uint64_t, std::uint64_t, std::uint64_t) {
+  return text.starts_with(pattern);
+}
+
+bool startsWith(std::string_view text, TextView pattern, std::uint64_t word, std::uint64_t head,
+                std::uint64_t headMask) {
+  if ((word & headMask) != head || text.size() < pattern.size()) return false;
+  for (std::size_t i = kHeadSize; i < pattern.size(); ++i)
+    if (unit(text[i]) != pattern[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+template <typename Char>
+bool BasicTagWalk<Char>::nextTag() {
   // After a piece the walk already stands on the next "<".
-  const bool onTag = position_ < text_.size() && text_[position_] == u'<';
-  const std::size_t begin = onTag ? position_ : findChar(text_, u'<', position_);
+  const bool onTag = position_ < text_.size() && text_[position_] == Char('<');
+  const std::size_t begin = onTag ? position_ : findChar(text_, Char('<'), position_);
   if (begin == kNotFound) return false;
-  const std::size_t end = findChar(text_, u'>', begin + 1);
+  const std::size_t end = findChar(text_, Char('>'), begin + 1);
   if (end == kNotFound) return false;
   takeTag(begin, end);
   return true;
 }
 
-bool TagWalk::nextPiece() {
-  const std::size_t next = findChar(text_, u'<', tagEnd_ + 1);
+template <typename Char>
+bool BasicTagWalk<Char>::nextPiece() {
+  const std::size_t next = findChar(text_, Char('<'), tagEnd_ + 1);
   if (next == kNotFound) return false;
   piece_ = text_.substr(tagEnd_ + 1, next - tagEnd_ - 1);
   position_ = next;
@@ -25,14 +65,17 @@ bool TagWalk::nextPiece() {
 }
 
 // Copies the tag upper-cased into the reused buffer, noting each "<".
-void TagWalk::takeTag(std::size_t begin, std::size_t end) {
+template <typename Char>
+void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
   const std::size_t length = end - begin + 1;
-  tag_.resize(length);
+  tag_.resize(length + kTagPadding);
+  std::fill(tag_.begin() + static_cast<std::ptrdiff_t>(length), tag_.end(), Char(0));
+  tagLength_ = length;
   openings_.clear();
-  const char16_t* source = text_.data() + begin;
+  const Char* source = text_.data() + begin;
   for (std::size_t i = 0; i < length; ++i) {
-    const char16_t c = source[i];
-    if (c == u'<') openings_.push_back(i);
+    const Char c = source[i];
+    if (c == Char('<')) openings_.push_back(i);
     tag_[i] = upperFast(c);
   }
   tagEnd_ = end;
@@ -40,19 +83,39 @@ void TagWalk::takeTag(std::size_t begin, std::size_t end) {
 }
 
 TagRules::TagRules(std::initializer_list<Pattern> patterns) {
-  for (const Pattern& p : patterns)
-    if (p.text.size() >= 2 && p.text[1] < kBuckets) buckets_[p.text[1]].push_back(p);
+  for (const Pattern& p : patterns) {
+    if (p.text.size() < 2 || p.text[1] >= kBuckets) continue;
+    // Laid out as a tag's bytes are, so the word compares alike on any
+    // byte order.
+    unsigned char head[kHeadSize] = {}, mask[kHeadSize] = {};
+    for (std::size_t i = 0; i < std::min(kHeadSize, p.text.size()); ++i) {
+      head[i] = static_cast<unsigned char>(p.text[i]);
+      mask[i] = 0xFF;
+    }
+    Entry entry{p};
+    std::memcpy(&entry.head, head, kHeadSize);
+    std::memcpy(&entry.headMask, mask, kHeadSize);
+    buckets_[p.text[1]].push_back(entry);
+  }
+  // Lowest rule first: the first pattern that matches at a place is the
+  // one that counts there.
+  for (auto& bucket : buckets_)
+    std::stable_sort(bucket.begin(), bucket.end(),
+                     [](const Entry& a, const Entry& b) { return a.pattern.rule < b.pattern.rule; });
 }
 
-int TagRules::ruleAt(TextView rest) const {
-  if (rest.size() < 2 || rest[1] >= kBuckets) return 0;
-  int best = 0;
-  for (const Pattern& p : buckets_[rest[1]])
-    if ((best == 0 || p.rule < best) && rest.starts_with(p.text)) best = p.rule;
-  return best;
+template <typename Char>
+int TagRules::ruleAt(std::basic_string_view<Char> rest) const {
+  if (rest.size() < 2 || unit(rest[1]) >= kBuckets) return 0;
+  std::uint64_t word = 0;
+  if constexpr (std::is_same_v<Char, char>) word = headWord(rest);
+  for (const Entry& e : buckets_[unit(rest[1])])
+    if (startsWith(rest, e.pattern.text, word, e.head, e.headMask)) return e.pattern.rule;
+  return 0;
 }
 
-int TagRules::firstRule(const TagWalk& walk) const {
+template <typename Char>
+int TagRules::firstRule(const BasicTagWalk<Char>& walk) const {
   int best = 0;
   for (std::size_t at : walk.tagOpenings()) {
     const int rule = ruleAt(walk.tag().substr(at));
@@ -60,5 +123,10 @@ int TagRules::firstRule(const TagWalk& walk) const {
   }
   return best;
 }
+
+template class BasicTagWalk<char16_t>;
+template class BasicTagWalk<char>;
+template int TagRules::firstRule(const TagWalk&) const;
+template int TagRules::firstRule(const ByteTagWalk&) const;
 
 }  // namespace placewise

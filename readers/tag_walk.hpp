@@ -1,10 +1,13 @@
 // The walk every page scanner makes over a normalised page: from one "<" to
 // the first ">" after it (the tag, upper-cased), then to the next "<" (the
 // text piece between them). Scanners classify each tag before asking for its
-// piece, so a tag with no "<" after it is still seen.
+// piece, so a tag with no "<" after it is still seen. The walk runs over
+// 16-bit text or over a saved page's code-page bytes, whose tags and pieces
+// lie at the same places (every byte is one character).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -12,9 +15,14 @@
 
 namespace placewise {
 
-class TagWalk {
+constexpr std::size_t kTagPadding = 8;
+
+template <typename Char>
+class BasicTagWalk {
  public:
-  explicit TagWalk(TextView text) : text_(text) {}
+  using View = std::basic_string_view<Char>;
+
+  explicit BasicTagWalk(View text) : text_(text) {}
 
   // Finds the next tag from the current position. False when there is no
   // further "<", or no ">" after it: the walk is over.
@@ -25,9 +33,10 @@ class TagWalk {
   // the walk is over and the text after the last tag is never a piece.
   bool nextPiece();
 
-  // The current tag, upper-cased (same length as on the page).
-  TextView tag() const { return tag_; }
-  TextView piece() const { return piece_; }
+  // The current tag, upper-cased (same length as on the page; bytes beyond
+  // ASCII are kept as they are).
+  View tag() const { return View(tag_.data(), tagLength_); }
+  View piece() const { return piece_; }
 
   // Offsets in tag() of every "<" it holds (the first is always 0).
   const std::vector<std::size_t>& tagOpenings() const { return openings_; }
@@ -35,18 +44,24 @@ class TagWalk {
  private:
   void takeTag(std::size_t begin, std::size_t end);
 
-  TextView text_;
+  View text_;
   std::size_t position_ = 0;
   std::size_t tagEnd_ = 0;
-  Text tag_;
+  // The tag followed by kTagPadding zero characters, so that a tag rule may
+  // read the first eight characters of any place in it as one word.
+  std::basic_string<Char> tag_;
+  std::size_t tagLength_ = 0;
   std::vector<std::size_t> openings_;
-  TextView piece_;
+  View piece_;
 };
 
-// Substring tests of an upper-cased tag against patterns that all begin with
-// "<", each pattern numbered with its rule. A pattern can only start at a "<"
-// of the tag, so only those places are compared, and only against the
-// patterns whose second character matches.
+using TagWalk = BasicTagWalk<char16_t>;
+using ByteTagWalk = BasicTagWalk<char>;
+
+// Substring tests of an upper-cased tag against ASCII patterns that all
+// begin with "<", each pattern numbered with its rule. A pattern can only
+// start at a "<" of the tag, so only those places are compared, and only
+// against the patterns whose second character matches.
 class TagRules {
  public:
   struct Pattern {
@@ -57,13 +72,23 @@ class TagRules {
   TagRules(std::initializer_list<Pattern> patterns);
 
   // The lowest rule number among the patterns the tag contains; 0 for none.
-  int firstRule(const TagWalk& walk) const;
+  template <typename Char>
+  int firstRule(const BasicTagWalk<Char>& walk) const;
 
  private:
-  int ruleAt(TextView rest) const;
+  // A pattern with its first eight characters as the bytes of one word
+  // (ASCII, zero-padded), so a tag of bytes compares them in one step.
+  struct Entry {
+    Pattern pattern;
+    std::uint64_t head = 0;
+    std::uint64_t headMask = 0;
+  };
+
+  template <typename Char>
+  int ruleAt(std::basic_string_view<Char> rest) const;
 
   static constexpr std::size_t kBuckets = 128;
-  std::vector<Pattern> buckets_[kBuckets];
+  std::vector<Entry> buckets_[kBuckets];
 };
 
 // Whether `text` contains `pattern` (any pattern, exact comparison).

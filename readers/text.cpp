@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace placewise {
 namespace {
 
@@ -14,11 +18,6 @@ constexpr std::array<char16_t, 32> kHigh1252 = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t charFromByte(unsigned char b) {
-  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
-  return b;
-}
 
 // Upper/lower pairs beyond the contiguous Latin-1 ranges that the code page
 // carries, plus the micro sign, whose upper case is Greek capital mu.
@@ -49,15 +48,38 @@ bool codePageByte(char16_t c, unsigned char& out) {
   return false;
 }
 
+char16_t charFromAnsi(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
+  return b;
+}
+
 Text fromAnsi(std::string_view bytes) {
   Text out;
   fromAnsi(bytes, out);
   return out;
 }
 
+// Sixteen bytes at a time where the processor allows, widened as they are
+// unless one lies in 0x80..0x9F, the only bytes that stand for another
+// character; such a block goes byte by byte.
 void fromAnsi(std::string_view bytes, Text& out) {
   out.resize(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = charFromByte(static_cast<unsigned char>(bytes[i]));
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i remapped = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+    if (_mm_movemask_epi8(remapped) != 0) {
+      for (std::size_t k = i; k < i + 16; ++k) out[k] = charFromAnsi(bytes[k]);
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < bytes.size(); ++i) out[i] = charFromAnsi(bytes[i]);
 }
 
 Text fromUtf8(std::string_view utf8) {
@@ -105,32 +127,42 @@ Text fromUtf8(std::string_view utf8) {
 
 std::string toUtf8(TextView text) {
   std::string out;
-  out.reserve(text.size());
+  appendUtf8(out, text);
+  return out;
+}
+
+// Written through a pointer into room for the longest form (three bytes a
+// unit; a surrogate pair takes four for its two), then cut to what was used.
+void appendUtf8(std::string& out, TextView text) {
+  const std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* p = out.data() + start;
+  const auto put = [&p](char32_t byte) { *p++ = static_cast<char>(byte); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
+    if (cp < 0x80) {
+      put(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    if (cp < 0x800) {
+      put(0xC0 | (cp >> 6));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xE0 | (cp >> 12));
+      put(0x80 | ((cp >> 6) & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xF0 | (cp >> 18));
+      put(0x80 | ((cp >> 12) & 0x3F));
+      put(0x80 | ((cp >> 6) & 0x3F));
     }
+    put(0x80 | (cp & 0x3F));
   }
-  return out;
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 Text ascii(std::string_view s) { return Text(s.begin(), s.end()); }

@@ -17,6 +17,8 @@ using TextView = std::u16string_view;
 Text fromAnsi(std::string_view bytes);
 // The same into `out`, whose storage is kept for reuse.
 void fromAnsi(std::string_view bytes, Text& out);
+// The character one code-page byte stands for.
+char16_t charFromAnsi(char byte);
 
 // The code page's own byte for `c`; false for a character it does not hold.
 bool codePageByte(char16_t c, unsigned char& out);
@@ -28,6 +30,8 @@ std::string toAnsi(TextView text);
 
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
+// The same added to the end of `out`.
+void appendUtf8(std::string& out, TextView text);
 
 // ASCII shorthand for literals in code and tests.
 Text ascii(std::string_view s);

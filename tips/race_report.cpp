@@ -11,11 +11,12 @@ namespace placewise {
 
 namespace {
 
-RaceReport reportOf(Text& pageText, RaceRecordStore& store) {
+// A scan that fails part-way still lists the runners stored before it.
+template <typename Page, typename Scan>
+RaceReport reportOf(Page& page, RaceRecordStore& store, Scan scan) {
   try {
-    scanRacePage(pageText, store);
+    scan(page, store);
   } catch (const ScanFailure&) {
-    // The runners stored before the failure are still listed.
   }
   RaceReport report;
   const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
@@ -53,7 +54,7 @@ RaceReport raceReport(Text pageText) {
 
 RaceReport raceReport(Text pageText, RaceHeader& header) {
   auto store = std::make_unique<RaceRecordStore>();
-  RaceReport report = reportOf(pageText, *store);
+  RaceReport report = reportOf(pageText, *store, [](Text& page, RaceRecordStore& s) { scanRacePage(page, s); });
   header = store->raceHeader;
   return report;
 }
@@ -61,10 +62,9 @@ RaceReport raceReport(Text pageText, RaceHeader& header) {
 RacePageReader::RacePageReader() : store_(std::make_unique<RaceRecordStore>()) {}
 RacePageReader::~RacePageReader() = default;
 
-RaceReport RacePageReader::read(std::string_view pageBytes) {
+RaceReport RacePageReader::read(std::string& pageBytes) {
   clearStore(*store_);
-  fromAnsi(pageBytes, text_);
-  return reportOf(text_, *store_);
+  return reportOf(pageBytes, *store_, [](std::string& page, RaceRecordStore& s) { scanSavedRacePage(page, s); });
 }
 
 std::string noTipsReason(const RaceReport& report) {

@@ -27,9 +27,10 @@ RaceReport raceReport(Text pageText);
 // The same, with the cells of the page's race header table in `header`.
 RaceReport raceReport(Text pageText, RaceHeader& header);
 
-// Reads race pages one after another, as raceReport does, on one store and
-// one text buffer kept between pages (cleared before each), so that a long
-// run of saved pages costs no fresh store or page-sized buffer per page.
+// Reads saved race pages one after another, as raceReport does, on one
+// store kept between pages (cleared before each), so that a long run of
+// saved pages costs no fresh store per page. The page is scanned as bytes:
+// only the texts the store keeps are decoded.
 class RacePageReader {
  public:
   RacePageReader();
@@ -37,15 +38,15 @@ class RacePageReader {
   RacePageReader(const RacePageReader&) = delete;
   RacePageReader& operator=(const RacePageReader&) = delete;
 
-  // A page saved as code-page bytes (Windows-1252), as the window saves it.
-  RaceReport read(std::string_view pageBytes);
-  // The last page read, as text, and the cells of its race header table.
-  const Text& text() const { return text_; }
+  // A page saved as code-page bytes (Windows-1252), as the window saves it;
+  // the bytes are normalised in place, so fromAnsi(pageBytes) is then the
+  // page text as the scan read it.
+  RaceReport read(std::string& pageBytes);
+  // The cells of the last page's race header table.
   const RaceHeader& header() const { return store_->raceHeader; }
 
  private:
   std::unique_ptr<RaceRecordStore> store_;
-  Text text_;
 };
 
 // Why the page gives no tips, in plain words ("not a race form page",

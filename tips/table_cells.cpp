@@ -84,18 +84,21 @@ void appendAligned(std::string& out, const std::vector<Row>& rows, std::size_t f
 
 std::string tableCell(TextView text) {
   std::string cell;
-  cell.reserve(text.size());
+  appendTableCell(cell, text);
+  return cell;
+}
+
+void appendTableCell(std::string& out, TextView text) {
   std::size_t plainFrom = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (!isControl(c)) continue;
-    cell += toUtf8(text.substr(plainFrom, i - plainFrom));
-    if (c == u'\t' || c == u'\r' || c == u'\n') cell.push_back(' ');
-    else appendEscape(cell, c);
+    appendUtf8(out, text.substr(plainFrom, i - plainFrom));
+    if (c == u'\t' || c == u'\r' || c == u'\n') out.push_back(' ');
+    else appendEscape(out, c);
     plainFrom = i + 1;
   }
-  cell += toUtf8(text.substr(plainFrom));
-  return cell;
+  appendUtf8(out, text.substr(plainFrom));
 }
 
 std::string csvTextCell(TextView text) {
@@ -107,7 +110,7 @@ void appendTableLine(std::string& out, std::initializer_list<TextView> cells) {
   bool first = true;
   for (TextView cell : cells) {
     if (!first) out.push_back('\t');
-    out += tableCell(cell);
+    appendTableCell(out, cell);
     first = false;
   }
   out.push_back('\n');

@@ -16,6 +16,8 @@ namespace placewise {
 // a visible escape (ESC as \x1B), so a page can neither break the table nor
 // drive the terminal that shows it.
 std::string tableCell(TextView text);
+// The same added to the end of `out`.
+void appendTableCell(std::string& out, TextView text);
 
 // A text cell of a CSV file, for text that comes from a page: control
 // characters replaced as tableCell replaces them, and a cell that starts

@@ -83,8 +83,9 @@ class RaceReports {
     return raceReport(fetched_, fetchedHeader_);
   }
 
-  // The last page read, as text, and the cells of its race header table.
-  const Text& text() const { return usedReader_ ? reader_.text() : fetched_; }
+  // The last page read, as text (a saved page decoded only now), and the
+  // cells of its race header table.
+  Text text() const { return usedReader_ ? fromAnsi(bytes_) : fetched_; }
   const RaceHeader& header() const { return usedReader_ ? reader_.header() : fetchedHeader_; }
 
  private:
@@ -121,14 +122,21 @@ int statusFor(std::size_t failed, std::size_t all) {
   return failed == all ? 1 : 3;
 }
 
-// Tables of several pages: each under a line naming it, apart by an empty line.
-void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form) {
-  std::string tables;
+// Tables of several pages: each under a line naming it, apart by an empty
+// line. Each page's tables are written out before the next page is read,
+// through one buffer kept for all of them.
+void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form,
+                     std::string& tables) {
+  tables.clear();
   if (command.sources.size() > 1) {
     if (index > 0) tables += '\n';
-    tables += "Page\t" + tableCell(fromUtf8(command.sources[index])) + '\n';
+    tables += "Page\t";
+    appendTableCell(tables, fromUtf8(command.sources[index]));
+    tables += '\n';
   }
-  std::cout << tablesIn(form, tables + raceTables(report, command.breakdown));
+  appendRaceTables(tables, report, command.breakdown);
+  if (form == OutputForm::AlignedTables) std::cout << tablesIn(form, tables);
+  else std::cout << tables;
 }
 
 // Today's local date as the selection page's date list writes it.
@@ -210,19 +218,20 @@ int runRace(const RaceCommand& command, OutputForm form) {
   std::size_t failed = 0;
   std::size_t printed = 0;
   CliRecorder recorder(command.record);
+  std::string tables;
   for (std::size_t i = 0; i < command.sources.size(); ++i) {
     std::optional<RaceReport> report = reports.read(command.sources[i]);
     if (!report) {
       ++failed;
       continue;
     }
-    recorder.recordRacePage(command.sources[i], reports.text(), *report, reports.header());
+    if (recorder.wants(*report)) recorder.recordRacePage(command.sources[i], reports.text(), *report, reports.header());
     if (report->runners.empty()) {
       sayFailure(shownSource(command.sources[i]) + ": not a race form page: no runners");
       ++failed;
     }
     if (form == OutputForm::Json) std::cout << raceJson(*report, command.breakdown);
-    if (isTables(form)) printRaceTables(*report, command, i, form);
+    if (isTables(form)) printRaceTables(*report, command, i, form, tables);
     if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], printed++ == 0);
   }
   if (form == OutputForm::Csv && printed == 0) std::cout << sheetCsv({});

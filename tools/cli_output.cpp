@@ -91,15 +91,13 @@ Json sheetRaceObject(const SheetRace& race) {
 
 }  // namespace
 
-std::string raceTables(const RaceReport& report, bool breakdown) {
-  std::string out;
+void appendRaceTables(std::string& out, const RaceReport& report, bool breakdown) {
   appendTableLine(out, {u"#.", u"Form", u"Horse Name", u"Jockey", u"Weight", u"Barrier"});
   for (const RunnerRow& r : report.runners) appendTableLine(out, {r.rowText, r.form, r.horseName, r.jockey, r.weight, r.barrier});
   out.push_back('\n');
   appendTableLine(out, {u"Tip", u"Horse Name", u"Win"});
   for (const TipRow& t : report.tips) appendTableLine(out, {t.tip, t.horseName, t.win});
   if (breakdown) appendBreakdownTable(out, report.breakdown);
-  return out;
 }
 
 std::string raceJson(const RaceReport& report, bool breakdown) {

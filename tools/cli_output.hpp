@@ -11,9 +11,9 @@
 
 namespace placewise {
 
-// The runner and tips tables; with `breakdown` a third table of every
-// runner's rating figures.
-std::string raceTables(const RaceReport& report, bool breakdown);
+// The runner and tips tables added to `out`; with `breakdown` a third
+// table of every runner's rating figures.
+void appendRaceTables(std::string& out, const RaceReport& report, bool breakdown);
 // {"runners": [[no, form, name, jockey, weight, barrier], ...], "tips":
 // [[tip, name, win], ...]}, with `breakdown` also "breakdown": [{"row": r,
 // "scratched": ..., "formFigure": ..., "weightKg": ..., "weightTerm": ...,

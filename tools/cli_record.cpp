@@ -96,9 +96,11 @@ void CliRecorder::record(const ShownRace& race) {
   }
 }
 
+bool CliRecorder::wants(const RaceReport& report) const { return wanted_ && !failed_ && !report.runners.empty(); }
+
 void CliRecorder::recordRacePage(const std::string& source, const Text& pageText, const RaceReport& report,
                                  const RaceHeader& header) {
-  if (!wanted_ || failed_ || report.runners.empty()) return;
+  if (!wants(report)) return;
   ShownRace race;
   race.date = dateInWords(header.cell2).value_or(todayIso());
   race.meetingName = trimSpaces(header.cell1);

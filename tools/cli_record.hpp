@@ -20,6 +20,9 @@ class CliRecorder {
  public:
   explicit CliRecorder(bool wanted);
   ~CliRecorder();
+  // Whether a race page with this report would be recorded, so that its
+  // text is only made when it is.
+  bool wants(const RaceReport& report) const;
   // A race page read from `source` (a file or an address): its header
   // gives the meeting, date and race where it can.
   void recordRacePage(const std::string& source, const Text& pageText, const RaceReport& report,

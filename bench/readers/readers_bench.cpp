@@ -1,5 +1,6 @@
 // Scanning speed of the race page and selection page scanners on pages of
-// about a megabyte, each beside gumbo's parse of the same bytes.
+// about a megabyte, each beside gumbo's parse of the same bytes; the race
+// page also as saved bytes.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -72,6 +73,21 @@ void BM_ScanRacePage(benchmark::State& state) {
   runScan(state, racePage(), [&store](Text& text) { scanRacePage(text, store); });
 }
 
+// The same page as the saved bytes placewise-cli reads: scanned as bytes,
+// only the kept texts decoded; the copy each run starts from is not timed.
+void BM_ScanSavedRacePage(benchmark::State& state) {
+  RaceRecordStore store;
+  std::string bytes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bytes = racePage();
+    state.ResumeTiming();
+    scanSavedRacePage(bytes, store);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * racePage().size()));
+}
+
 void BM_GumboParseRacePage(benchmark::State& state) { runGumbo(state, racePage()); }
 
 void BM_ScanSelectionPage(benchmark::State& state) {
@@ -82,6 +98,7 @@ void BM_ScanSelectionPage(benchmark::State& state) {
 void BM_GumboParseSelectionPage(benchmark::State& state) { runGumbo(state, selectionPage()); }
 
 BENCHMARK(BM_ScanRacePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanSavedRacePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseRacePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanSelectionPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GumboParseSelectionPage)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ Text replacedOneByOne(Text text) {
 }
 
 // Random texts from the characters of the patterns, so that matches, near
-// matches and line breaks inside patterns are frequent.
+// matches and line breaks inside patterns are frequent. The code-page bytes
+// of each text normalise to the bytes of the same result.
 TEST(NormalisePageText, MatchesTheReplacementsMadeOneByOne) {
   const TextView alphabet = u"<>/STRONGEM&nbsp;\r\nx";
   std::mt19937 random(20261212);
@@ -65,6 +66,9 @@ TEST(NormalisePageText, MatchesTheReplacementsMadeOneByOne) {
     Text normalised = text;
     normalisePageText(normalised);
     ASSERT_EQ(toUtf8(normalised), toUtf8(replacedOneByOne(text))) << toUtf8(text);
+    std::string bytes = toAnsi(text);
+    normalisePageText(bytes);
+    ASSERT_EQ(toUtf8(fromAnsi(bytes)), toUtf8(normalised)) << toUtf8(text);
   }
 }
 

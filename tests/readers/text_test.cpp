@@ -23,5 +23,24 @@ TEST(ToAnsi, WritesTheBestFitOrAQuestionMark) {
   for (const auto& c : cases) EXPECT_EQ(toAnsi(c.text), c.bytes) << c.what;
 }
 
+// Every byte, at every place of a long run (so each lands both in blocks
+// read whole and in the bytes after them), reads as the code page's
+// character and writes back as the same byte.
+TEST(FromAnsi, ReadsEveryByteWhereverItStands) {
+  std::string plain(40, 'a');
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string bytes = plain;
+      bytes[at] = static_cast<char>(b);
+      const Text text = fromAnsi(bytes);
+      ASSERT_EQ(text.size(), bytes.size());
+      ASSERT_EQ(text[at], charFromAnsi(static_cast<char>(b))) << b << " at " << at;
+      ASSERT_EQ(text.find_first_not_of(u'a'), b == 'a' ? Text::npos : at) << b << " at " << at;
+      ASSERT_EQ(toAnsi(text), bytes) << b << " at " << at;
+    }
+  }
+  EXPECT_EQ(fromAnsi("\x80\x93\x9f\xe9"), u"\u20AC\u201C\u0178\u00E9");
+}
+
 }  // namespace
 }  // namespace placewise

@@ -47,7 +47,8 @@ TEST(RacePageReader, EachPageReadsAsOnAFreshStore) {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     SCOPED_TRACE("page " + std::to_string(i));
     const RaceReport expected = raceReport(fromAnsi(pages[i]));
-    const RaceReport read = reader.read(pages[i]);
+    std::string bytes = pages[i];
+    const RaceReport read = reader.read(bytes);
     EXPECT_EQ(read.runners, expected.runners);
     EXPECT_EQ(read.tips, expected.tips);
   }
