@@ -226,6 +226,9 @@ void PageWorkers::warmUp() {
 // Under the lock.
 void PageWorkers::startServer() {
   server_.reset();
+  // Workers the ended server forked end with it, though they may not have
+  // been told yet: none of them is handed out.
+  ready_.clear();
   server_ = std::make_unique<Server>(settings_.program.empty() ? defaultWorkerProgram() : settings_.program);
 }
 
@@ -299,6 +302,7 @@ PageWorkers::Worker PageWorkers::takeWorker() {
   std::vector<Worker> taken;
   {
     std::lock_guard lock(mutex_);
+    if (server_ && !server_->alive()) startServer();
     if (!ready_.empty()) {
       taken.push_back(std::move(ready_.back()));
       ready_.pop_back();

@@ -71,6 +71,18 @@ std::set<pid_t> serverIds() {
   return ids;
 }
 
+// Waits until a child of this process has ended (left unreaped, it stays a
+// zombie) or 10 s have passed.
+void waitUntilEnded(pid_t child) {
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < giveUp) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z") return;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
 // Processor time, in clock ticks, used so far by this process's workers.
 long workersProcessorTime() {
   long ticks = 0;
@@ -192,7 +204,7 @@ TEST(PageWorkers, AServerThatEndedIsStartedAgain) {
   const std::set<pid_t> ended = serverIds();
   ASSERT_EQ(ended.size(), 1u);
   ::kill(*ended.begin(), SIGKILL);
-  std::this_thread::sleep_for(100ms);
+  waitUntilEnded(*ended.begin());
   auto second = HtmlDocument().createDocumentFromUrl(address, {});
   ASSERT_TRUE(second->waitUntilComplete(20s));
   ASSERT_FALSE(second->failed()) << second->failure();
