@@ -39,6 +39,18 @@ std::string percentEncoded(TextView text) {
   return out;
 }
 
+std::string passwordHidden(const std::string& value) {
+  const std::size_t scheme = value.find("://");
+  if (scheme == std::string::npos) return value;
+  const std::size_t userStart = scheme + 3;
+  const std::size_t pathStart = value.find_first_of("/?#", userStart);
+  const std::size_t at = value.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+  if (at == std::string::npos || at < userStart) return value;
+  const std::size_t colon = value.find(':', userStart);
+  if (colon == std::string::npos || colon > at) return value;
+  return value.substr(0, colon + 1) + "***" + value.substr(at);
+}
+
 std::string meetingSelectionAddress(std::string_view baseUrl) {
   return std::string(baseUrl) + "/cgi-bin/qmr/access.pl";
 }

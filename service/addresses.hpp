@@ -36,6 +36,11 @@ std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText);
 // loses everything between "://" and its last "@" instead.
 std::string addressForDisplay(const std::string& url);
 
+// A settings value as it may be shown in a warning: in anything written
+// "scheme://user:password@host...", the password replaced by "***". Read
+// without libcurl, so that reading the settings does not load it.
+std::string passwordHidden(const std::string& value);
+
 // base + "/cgi-bin/qmr/memdeliver.pl/", the link without its first
 // character, the race number, ".htm?qmr3": "m12" and "3" give .../123.htm?qmr3
 std::string raceFormAddress(std::string_view baseUrl, TextView linkText, TextView raceNo);

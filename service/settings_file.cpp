@@ -191,7 +191,7 @@ ReadFiles readFiles(const std::vector<std::filesystem::path>& files, std::ostrea
 }
 
 std::string shownValue(const std::string& value) {
-  return controlsEscaped(firstCharacters(addressForDisplay(value), kShownValueCharacters));
+  return controlsEscaped(firstCharacters(passwordHidden(value), kShownValueCharacters));
 }
 
 RecordSettings readRecordSettings(const std::vector<std::filesystem::path>& files, std::ostream& errors) {

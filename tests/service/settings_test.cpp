@@ -138,6 +138,9 @@ TEST_F(SettingsFiles, BadValuesAreShownSafely) {
     std::string shown;  // between the quotes of the warning
   } cases[] = {
       {"password", "ftp://u:secret@host/", "ftp://u:***@host/"},
+      {"password holding @ and :", "ftp://u:p@s:s@host:8080/a@b", "ftp://u:***@host:8080/a@b"},
+      {"user without password", "ftp://u@host/", "ftp://u@host/"},
+      {"port and @ in the path only", "ftp://host:8080/a@b", "ftp://host:8080/a@b"},
       {"ESC, BEL and a CSI sequence", "ftp://host/\x1b]0;title\x07\x1b[2J", "ftp://host/\\x1B]0;title\\x07\\x1B[2J"},
       {"C1 control in UTF-8", "ftp://host/\xC2\x9B" "2J \xC3\xA9", "ftp://host/\\u009B2J \xC3\xA9"},
       {"60,000 characters", longValue, longValue.substr(0, 200) + "..."},
