@@ -9,12 +9,17 @@ namespace placewise {
 
 PaintHold::PaintHold(QWidget* window) : window_(window) {
   timer_.setSingleShot(true);
-  QObject::connect(&timer_, &QTimer::timeout, window_, [this] { release(); });
+  QObject::connect(&timer_, &QTimer::timeout, window_, [this] {
+    if (const auto showBusy = std::exchange(showBusy_, {})) showBusy();
+    release();
+  });
 }
 
-void PaintHold::start() {
-  if (holding_ || !window_->updatesEnabled()) return;
+void PaintHold::start(std::function<void()> showBusy) {
+  if (holding_) return;
+  if (!window_->updatesEnabled()) return showBusy();
   holding_ = true;
+  showBusy_ = std::move(showBusy);
   window_->installEventFilter(this);
   timer_.start(kMoment);
 }
@@ -22,6 +27,7 @@ void PaintHold::start() {
 void PaintHold::release() {
   if (!holding_) return;
   holding_ = false;
+  showBusy_ = nullptr;
   timer_.stop();
   window_->removeEventFilter(this);
   deliverHeldNotices();

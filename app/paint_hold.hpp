@@ -2,7 +2,8 @@
 // action that ends within them shows its result in one paint, without the
 // busy look (every control greyed) drawn first and drawn away again, and
 // without the time those paints take. A longer action shows the busy look
-// once the moment has passed. Input is not affected.
+// once the moment has passed, and only then the busy pointer. Input is not
+// affected.
 //
 // While paints are held the window still collects what needs drawing; the
 // one paint at the end draws only that. Controls disabled and enabled
@@ -27,7 +28,10 @@ class PaintHold : public QObject {
   explicit PaintHold(QWidget* window);
 
   // Holds the window's paints for a moment, unless they are held already.
-  void start();
+  // `showBusy` shows the busy pointer: when the moment passes with the
+  // action still running, or at once when paints are not held. Setting the
+  // pointer costs a round trip to the windowing system each way.
+  void start(std::function<void()> showBusy);
   // Paints resume: the held notices of controls still changed are
   // delivered, and one paint of what changed is asked for.
   void release();
@@ -50,6 +54,7 @@ class PaintHold : public QObject {
   QTimer timer_;
   bool holding_ = false;
   bool quiet_ = false;
+  std::function<void()> showBusy_;
   // Widgets whose enabled-change notice is held, each with its state before.
   std::vector<std::pair<QPointer<QWidget>, bool>> heldNotices_;
 };
