@@ -6,25 +6,23 @@
 // another leaves it early and the outer one leaves again. The window's
 // paints are held for the first moment of the busy state, and the controls'
 // changes are made quietly, so a quick action does not redraw every
-// control, the banner's browser view among them, nor set the wait cursor
-// and put it back (paint_hold.hpp).
+// control, the banner's browser view among them, nor show the wait cursor
+// and the busy indicator and take them away again (paint_hold.hpp).
 #include <QApplication>
 
 #include "app/frmParser.hpp"
 
 namespace placewise {
-namespace {
 
-void showWaitCursor() {
+void frmParser::showBusyLook() {
   if (QApplication::overrideCursor()) QApplication::changeOverrideCursor(Qt::WaitCursor);
   else QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (busyBarDue) pgBar->show();
 }
-
-}  // namespace
 
 void frmParser::enterBusyState() {
   busy = true;
-  busyPaints.start(showWaitCursor);
+  busyPaints.start([this] { showBusyLook(); });
   // A control that is disabled with the focus passes it to the next enabled
   // one, and so on through every control to "Exit", each redrawn on the way:
   // it goes to "Exit" at once instead.

@@ -204,6 +204,12 @@ class frmParser : public QWidget {
   QList<QWidget*> controlCollection;
   bool busy = false;
   PaintHold busyPaints{this};
+  // Whether a transfer is awaited with the progress bar as its busy
+  // indicator, still hidden while the busy state's paints are held.
+  bool busyBarDue = false;
+  // The wait cursor, and the busy indicator when one is due: the busy look
+  // once the busy state's first moment has passed (busy_state.cpp).
+  void showBusyLook();
   // The meeting tips window and the main window's rating breakdown, one of each at a time.
   QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow, recordWindow;
   QString savedPagePath;

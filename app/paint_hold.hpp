@@ -32,6 +32,7 @@ class PaintHold : public QObject {
   // action still running, or at once when paints are not held. Setting the
   // pointer costs a round trip to the windowing system each way.
   void start(std::function<void()> showBusy);
+  bool holding() const { return holding_; }
   // Paints resume: the held notices of controls still changed are
   // delivered, and one paint of what changed is asked for.
   void release();
