@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -68,15 +69,30 @@ bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A day is made from its date alone, all its meetings at once, which takes
+// longer than a page of it takes to send; the last few days asked for are
+// kept, as a service keeps its pages, instead of made again for each page.
+std::shared_ptr<const RaceDay> dayOf(Date date) {
+  constexpr std::size_t kDaysKept = 8;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const RaceDay>> kept;  // newest last
+  std::lock_guard lock(mutex);
+  const auto known = std::find_if(kept.begin(), kept.end(), [&](const auto& day) { return day->date == date; });
+  if (known != kept.end()) return *known;
+  if (kept.size() == kDaysKept) kept.erase(kept.begin());
+  kept.push_back(std::make_shared<const RaceDay>(generateDay(date)));
+  return kept.back();
+}
+
 Answer selectionAnswer(const std::string& query, Date today) {
-  if (query.empty()) return found(renderSelectionPage(generateDay(today), today));
+  if (query.empty()) return found(renderSelectionPage(*dayOf(today), today));
   std::optional<Date> date = query.size() == 8 ? parseDate(query) : std::nullopt;
   if (!date) return notFound();
-  return found(renderSelectionPage(generateDay(*date), today));
+  return found(renderSelectionPage(*dayOf(*date), today));
 }
 
 struct RaceAt {
-  RaceDay day;
+  std::shared_ptr<const RaceDay> day;
   const Meeting* meeting = nullptr;
   const Race* race = nullptr;
 };
@@ -91,8 +107,8 @@ std::optional<RaceAt> raceOfPage(std::string_view page, Date today) {
   if (!allDigits(code) || !allDigits(raceText) || raceText.size() > 2 || raceText[0] == '0') return std::nullopt;
   std::optional<Date> date = meetingCodeDate(code, today);
   if (!date) return std::nullopt;
-  RaceAt at{generateDay(*date)};
-  at.meeting = findMeeting(at.day, code);
+  RaceAt at{dayOf(*date)};
+  at.meeting = findMeeting(*at.day, code);
   at.race = at.meeting ? findRace(*at.meeting, std::stoi(std::string(raceText))) : nullptr;
   if (!at.race) return std::nullopt;
   return at;
@@ -102,14 +118,14 @@ std::optional<RaceAt> raceOfPage(std::string_view page, Date today) {
 Answer raceAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   std::optional<RaceAt> at = query == "qmr3" ? raceOfPage(page, today) : std::nullopt;
   if (!at) return notFound();
-  return found(relayPage(renderRacePage(at->day, *at->meeting, *at->race), layout));
+  return found(relayPage(renderRacePage(*at->day, *at->meeting, *at->race), layout));
 }
 
 // A results page has no query and exists once the race's day is over.
 Answer resultAnswer(std::string_view page, const std::string& query, Date today, PageLayout layout) {
   std::optional<RaceAt> at = query.empty() ? raceOfPage(page, today) : std::nullopt;
-  if (!at || !(at->day.date < today)) return notFound();
-  return found(relayPage(renderResultPage(at->day, *at->meeting, *at->race), layout));
+  if (!at || !(at->day->date < today)) return notFound();
+  return found(relayPage(renderResultPage(*at->day, *at->meeting, *at->race), layout));
 }
 
 std::optional<Answer> siteAnswer(const std::string& path) {
