@@ -33,12 +33,13 @@ void frmParser::enterBusyState() {
   });
 }
 
-void frmParser::leaveBusyState() {
+void frmParser::leaveBusyState(QWidget* focusTo) {
   busy = false;
   busyPaints.quietly([this] {
     for (QWidget* control : controls()) control->setEnabled(true);
     updateMeetingTipsButton();
   });
+  if (focusTo) focusTo->setFocus();
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   busyPaints.release();
 }

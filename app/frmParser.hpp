@@ -124,9 +124,11 @@ class frmParser : public QWidget {
   // frame children included, in design order; not the widgets' own parts.
   const QList<QWidget*>& controls() const { return controlCollection; }
 
-  // Busy state (busy_state.cpp): not a stack; see the handlers.
+  // Busy state (busy_state.cpp): not a stack; see the handlers. A handler
+  // that ends with the focus on a control gives it there as it leaves, so
+  // that a focus back where it was before the busy state redraws nothing.
   void enterBusyState();
-  void leaveBusyState();
+  void leaveBusyState(QWidget* focusTo = nullptr);
 
   // Handlers, named after control and event.
   void cmdDownload_Click();       // meeting_flows.cpp

@@ -10,6 +10,9 @@
 // again within the moment look as they did, so their notices of the change
 // are held too and only those still changed at the end are delivered: a
 // quick action redraws the lists and labels it changed, not every control.
+// The same holds for the focus: a control that gives it up and has it back
+// within the moment is not told, and does not redraw (a list redraws all
+// its rows for a change of focus).
 #pragma once
 
 #include <QObject>
@@ -46,6 +49,7 @@ class PaintHold : public QObject {
  private:
   void holdNotice(QWidget* widget);
   void deliverHeldNotices();
+  void deliverFocusChange();
   void layOutLists();
 
   // Below what a user sees as a delay.
@@ -58,6 +62,10 @@ class PaintHold : public QObject {
   std::function<void()> showBusy_;
   // Widgets whose enabled-change notice is held, each with its state before.
   std::vector<std::pair<QPointer<QWidget>, bool>> heldNotices_;
+  // The focus widget when paints were held, and whether a focus change of
+  // the window's widgets was held since.
+  QPointer<QWidget> focusBefore_;
+  bool focusChangeHeld_ = false;
 };
 
 }  // namespace placewise
