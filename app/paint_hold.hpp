@@ -31,9 +31,10 @@ class PaintHold : public QObject {
   explicit PaintHold(QWidget* window);
 
   // Holds the window's paints for a moment, unless they are held already.
-  // `showBusy` shows the busy pointer: when the moment passes with the
-  // action still running, or at once when paints are not held. Setting the
-  // pointer costs a round trip to the windowing system each way.
+  // `showBusy` shows the rest of the busy look (the busy pointer, a busy
+  // indicator): when the moment passes with the action still running, or at
+  // once when paints are not held. Setting the pointer costs a round trip
+  // to the windowing system each way.
   void start(std::function<void()> showBusy);
   bool holding() const { return holding_; }
   // Paints resume: the held notices of controls still changed are
