@@ -126,9 +126,11 @@ class frmParser : public QWidget {
   // frame children included, in design order; not the widgets' own parts.
   const QList<QWidget*>& controls() const { return controlCollection; }
 
-  // Busy state (busy_state.cpp): not a stack; see the handlers.
+  // Busy state (busy_state.cpp): not a stack; see the handlers. A handler
+  // that ends with the focus on a control gives it there as it leaves, so
+  // that a focus back where it was before the busy state redraws nothing.
   void enterBusyState();
-  void leaveBusyState();
+  void leaveBusyState(QWidget* focusTo = nullptr);
 
   // Handlers, named after control and event.
   void cmdDownload_Click();       // meeting_flows.cpp
@@ -206,6 +208,12 @@ class frmParser : public QWidget {
   QList<QWidget*> controlCollection;
   bool busy = false;
   PaintHold busyPaints{this};
+  // Whether a transfer is awaited with the progress bar as its busy
+  // indicator, still hidden while the busy state's paints are held.
+  bool busyBarDue = false;
+  // The wait cursor, and the busy indicator when one is due: the busy look
+  // once the busy state's first moment has passed (busy_state.cpp).
+  void showBusyLook();
   // The meeting tips window and the main window's rating breakdown, one of each at a time.
   QPointer<QWidget> meetingTipsWindow, ratingBreakdownWindow, recordWindow;
   QString savedPagePath;

@@ -44,18 +44,22 @@ std::string savedFileBytes(const QString& sData) { return toAnsi((sData + QStrin
 // The progress bar as a busy indicator for as long as it lives, drawn
 // enabled (it takes no input) though the busy state disabled it; its range,
 // value, state and visibility are put back afterwards for the steps that
-// drive it.
+// drive it. While the busy state's paints are held it is only due, and
+// shows with the rest of the busy look: a quick transfer neither shows nor
+// hides it.
 class BusyIndicator {
  public:
-  explicit BusyIndicator(QProgressBar* bar)
-      : bar_(bar), minimum_(bar->minimum()), maximum_(bar->maximum()), value_(bar->value()),
-        enabled_(bar->isEnabled()), visible_(bar->isVisibleTo(bar->parentWidget())) {
+  BusyIndicator(QProgressBar* bar, bool& due, bool showNow)
+      : bar_(bar), due_(due), dueBefore_(due), minimum_(bar->minimum()), maximum_(bar->maximum()),
+        value_(bar->value()), enabled_(bar->isEnabled()), visible_(bar->isVisibleTo(bar->parentWidget())) {
     bar_->setRange(0, 0);
     bar_->setEnabled(true);
-    bar_->show();
+    due_ = true;
+    if (showNow) bar_->show();
   }
   // Hidden first: a shown bar repaints at once when its value changes.
   ~BusyIndicator() {
+    due_ = dueBefore_;
     bar_->hide();
     bar_->setRange(minimum_, maximum_);
     bar_->setValue(value_);
@@ -67,6 +71,8 @@ class BusyIndicator {
 
  private:
   QProgressBar* bar_;
+  bool& due_;
+  bool dueBefore_;
   int minimum_, maximum_, value_;
   bool enabled_, visible_;
 };
@@ -96,7 +102,7 @@ void frmParser::awaitTransfer(const std::function<bool()>& ended,
   bool done = false;
   const auto started = std::chrono::steady_clock::now();
   {
-    const BusyIndicator busy(pgBar);
+    const BusyIndicator busy(pgBar, busyBarDue, !busyPaints.holding());
     TransferWait wait;
     wakeWhenEnded(wait.wakeUp());
     const std::function<void()> outerWake = std::exchange(wakeTransferWait, wait.wakeUp());

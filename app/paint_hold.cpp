@@ -1,29 +1,38 @@
 #include "app/paint_hold.hpp"
 
 #include <QAbstractItemView>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <algorithm>
 
 namespace placewise {
 
 PaintHold::PaintHold(QWidget* window) : window_(window) {
   timer_.setSingleShot(true);
-  QObject::connect(&timer_, &QTimer::timeout, window_, [this] { release(); });
+  QObject::connect(&timer_, &QTimer::timeout, window_, [this] {
+    if (const auto showBusy = std::exchange(showBusy_, {})) showBusy();
+    release();
+  });
 }
 
-void PaintHold::start() {
-  if (holding_ || !window_->updatesEnabled()) return;
+void PaintHold::start(std::function<void()> showBusy) {
+  if (holding_) return;
+  if (!window_->updatesEnabled()) return showBusy();
   holding_ = true;
-  window_->installEventFilter(this);
+  showBusy_ = std::move(showBusy);
+  focusBefore_ = QApplication::focusWidget();
+  QCoreApplication::instance()->installEventFilter(this);
   timer_.start(kMoment);
 }
 
 void PaintHold::release() {
   if (!holding_) return;
   holding_ = false;
+  showBusy_ = nullptr;
   timer_.stop();
-  window_->removeEventFilter(this);
+  QCoreApplication::instance()->removeEventFilter(this);
+  deliverFocusChange();
   deliverHeldNotices();
   layOutLists();
   // The toolkit asks the window for one paint at a time and asks again only
@@ -39,19 +48,35 @@ void PaintHold::release() {
 void PaintHold::quietly(const std::function<void()>& change) {
   if (!holding_) return change();
   quiet_ = true;
-  QCoreApplication::instance()->installEventFilter(this);
   change();
-  QCoreApplication::instance()->removeEventFilter(this);
   quiet_ = false;
 }
 
 bool PaintHold::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::UpdateRequest) return holding_;
-  if (!quiet_ || event->type() != QEvent::EnabledChange || !watched->isWidgetType()) return false;
+  const QEvent::Type type = event->type();
+  if (watched == window_ && type == QEvent::UpdateRequest) return true;
+  const bool focus = type == QEvent::FocusIn || type == QEvent::FocusOut;
+  if (!(focus || (quiet_ && type == QEvent::EnabledChange)) || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != window_) return false;
-  holdNotice(widget);
+  if (focus) focusChangeHeld_ = true;
+  else holdNotice(widget);
   return true;
+}
+
+// Focus back where it was: nobody is told. Moved: the widget that had it
+// and the one that has it now are told, as the toolkit would have told them.
+void PaintHold::deliverFocusChange() {
+  QWidget* now = QApplication::focusWidget();
+  if (!std::exchange(focusChangeHeld_, false) || now == focusBefore_) return;
+  if (focusBefore_ && focusBefore_->window() == window_) {
+    QFocusEvent lost(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(focusBefore_, &lost);
+  }
+  if (now && now->window() == window_) {
+    QFocusEvent gained(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(now, &gained);
+  }
 }
 
 // A notice comes after the state changed: the state before is the other one.
@@ -71,11 +96,21 @@ void PaintHold::deliverHeldNotices() {
   }
 }
 
+namespace {
+
+// A list's own call that lays it out only when a layout is due.
+struct DueLayout : QAbstractItemView {
+  using QAbstractItemView::executeDelayedItemsLayout;
+};
+
+}  // namespace
+
 // A list lays its rows out after a change, in a later event, and asks for a
-// paint of its own when it has: done now, the one paint covers it.
+// paint of its own when it has: done now, the one paint covers it. Only the
+// lists that changed are laid out, as laying a list out redraws all its rows.
 void PaintHold::layOutLists() {
   for (QAbstractItemView* list : window_->findChildren<QAbstractItemView*>())
-    if (list->window() == window_ && list->isVisible()) list->doItemsLayout();
+    if (list->window() == window_ && list->isVisible()) (list->*&DueLayout::executeDelayedItemsLayout)();
 }
 
 }  // namespace placewise

@@ -2,13 +2,17 @@
 // action that ends within them shows its result in one paint, without the
 // busy look (every control greyed) drawn first and drawn away again, and
 // without the time those paints take. A longer action shows the busy look
-// once the moment has passed. Input is not affected.
+// once the moment has passed, and only then the busy pointer. Input is not
+// affected.
 //
 // While paints are held the window still collects what needs drawing; the
 // one paint at the end draws only that. Controls disabled and enabled
 // again within the moment look as they did, so their notices of the change
 // are held too and only those still changed at the end are delivered: a
 // quick action redraws the lists and labels it changed, not every control.
+// The same holds for the focus: a control that gives it up and has it back
+// within the moment is not told, and does not redraw (a list redraws all
+// its rows for a change of focus).
 #pragma once
 
 #include <QObject>
@@ -27,7 +31,12 @@ class PaintHold : public QObject {
   explicit PaintHold(QWidget* window);
 
   // Holds the window's paints for a moment, unless they are held already.
-  void start();
+  // `showBusy` shows the rest of the busy look (the busy pointer, a busy
+  // indicator): when the moment passes with the action still running, or at
+  // once when paints are not held. Setting the pointer costs a round trip
+  // to the windowing system each way.
+  void start(std::function<void()> showBusy);
+  bool holding() const { return holding_; }
   // Paints resume: the held notices of controls still changed are
   // delivered, and one paint of what changed is asked for.
   void release();
@@ -41,6 +50,7 @@ class PaintHold : public QObject {
  private:
   void holdNotice(QWidget* widget);
   void deliverHeldNotices();
+  void deliverFocusChange();
   void layOutLists();
 
   // Below what a user sees as a delay.
@@ -50,8 +60,13 @@ class PaintHold : public QObject {
   QTimer timer_;
   bool holding_ = false;
   bool quiet_ = false;
+  std::function<void()> showBusy_;
   // Widgets whose enabled-change notice is held, each with its state before.
   std::vector<std::pair<QPointer<QWidget>, bool>> heldNotices_;
+  // The focus widget when paints were held, and whether a focus change of
+  // the window's widgets was held since.
+  QPointer<QWidget> focusBefore_;
+  bool focusChangeHeld_ = false;
 };
 
 }  // namespace placewise

@@ -162,9 +162,7 @@ void frmParser::lstRaceName_DblClick() {
       if (lstRaces->topLevelItemCount() == 0) showNotice(qText(notRacePageNotice(page)));
     });
   }
-  guarded([&] { lstRaceName->viewport()->update(); });
-  guarded([&] { leaveBusyState(); });
-  guarded([&] { lstRaceName->setFocus(); });
+  guarded([&] { leaveBusyState(lstRaceName); });
 }
 
 }  // namespace placewise

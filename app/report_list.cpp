@@ -73,6 +73,9 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
   header()->setStretchLastSection(false);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setItemDelegate(new CellDelegate(this));
+  // Drawn opaque, frame and all: a list that changes is then drawn alone,
+  // without the window's frames the design hides beneath it.
+  setAutoFillBackground(true);
 }
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {

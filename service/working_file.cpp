@@ -1,5 +1,10 @@
 // POSIX calls: mkstemp makes the temporary file (exclusively, owner-only),
-// rename replaces the directory entry at the target in one step.
+// rename replaces the directory entry at the target in one step. An
+// existing file is swapped out rather than renamed over: ext4 writes a
+// file's data out to the disk, and waits for it, when the file is renamed
+// over another (a guard for programs that do not sync), which made each
+// race view wait a third of a millisecond for a working file that needs no
+// such guarantee.
 #include "service/working_file.hpp"
 
 #include <fcntl.h>
@@ -27,6 +32,16 @@ bool writeAll(int fd, std::string_view bytes) {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+// Puts the new file in the place of an existing one in one step and removes
+// the old one, now under the temporary name. False when there is nothing to
+// swap, the file system cannot swap, or the target is a folder (swapped back).
+bool swapIn(const char* temporary, const char* target) {
+  if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) != 0) return false;
+  if (::unlink(temporary) == 0) return true;
+  ::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE);
+  return false;
+}
+
 }  // namespace
 
 bool replaceFileWhole(const std::filesystem::path& path, std::string_view bytes) {
@@ -51,7 +66,8 @@ bool replaceFileWhole(const std::filesystem::path& path, std::string_view bytes,
   if (!written) error = lastError();
   const bool closed = ::close(fd) == 0;  // a delayed write error shows here
   if (written && !closed) error = lastError();
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (written && closed && (swapIn(temporary.c_str(), path.c_str()) || std::rename(temporary.c_str(), path.c_str()) == 0))
+    return true;
   if (written && closed) error = lastError();
   ::unlink(temporary.c_str());
   return false;

@@ -155,6 +155,29 @@ class MainWindowTest : public QObject {
     w.leaveBusyState();
   }
 
+  // The focus given back where it was within the first moment of the busy
+  // state redraws nothing; the focus moved elsewhere is told to the list
+  // that lost it, which redraws.
+  void busyStateFocusChangesTold() {
+    frmParser w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lstRaces->setFocus();
+    QTest::qWait(20);
+    testing::PaintCounter rows(w.lstRaces->viewport());
+    w.enterBusyState();
+    w.leaveBusyState(w.lstRaces);
+    QTest::qWait(50);
+    QCOMPARE(rows.paints, 0);
+    QVERIFY(w.lstRaces->hasFocus());
+
+    w.enterBusyState();
+    w.leaveBusyState(w.lstResults);
+    QTRY_VERIFY(rows.paints > 0);
+    QVERIFY(w.lstResults->hasFocus());
+  }
+
   // A cell holding the non-breaking-space mark shows as an empty cell does,
   // while the list keeps the stored text for the tip engine.
   void nonBreakingSpaceMarkShowsBlank() {

@@ -369,7 +369,9 @@ class MeetingFlowsTest : public QObject {
     Session s;
     s.window.enterBusyState();
     s.window.enterBusyState();
-    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // The wait cursor shows once the first moment has passed.
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QTRY_VERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     // "Exit" alone stays enabled, so the program can be ended at any moment.
     for (const layout::Placement& p : layout::kMainWindow) {
       const auto* control = s.window.findChild<QWidget*>(QString::fromLatin1(p.name.data(), p.name.size()));
