@@ -10,6 +10,11 @@ cd "$(dirname "$0")/.."
 build_dir=${PLACEWISE_SANITIZED_BUILD_DIR:-build-asan}
 PLACEWISE_BUILD_DIR=$build_dir bash scripts/setup.sh -DPLACEWISE_SANITIZE=ON -DPLACEWISE_BENCH=OFF
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+# The windows under test keep their record in a folder of the run's own,
+# never in the user's.
+data_home=$(mktemp -d)
+trap 'rm -rf "$data_home"' EXIT
+export XDG_DATA_HOME=$data_home
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=new_delete_type_mismatch=0
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
