@@ -308,6 +308,11 @@ std::vector<RaceLine> RecordStore::unorderedLines(const RecordFilter& filter, bo
                              " FROM races r LEFT JOIN results s ON s.race_id = r.id" + std::string(kDateRange));
   bindRange(s, filter);
   std::vector<RaceLine> lines;
+  // Room for every race in the period at once: growing a vector of a
+  // hundred thousand lines step by step moves each of them several times.
+  Statement count = db_->prepare("SELECT COUNT(*) FROM races r" + std::string(kDateRange));
+  bindRange(count, filter);
+  if (count.step()) lines.reserve(static_cast<std::size_t>(count.integer(0)));
   while (s.step())
     if (matchesMeeting(filter, s.text(2), s.text(3))) lines.push_back(lineAt(s, latestTips, names));
   return lines;
