@@ -16,13 +16,8 @@ namespace {
 // Everything between the scheme's "://" and the last "@" of what follows it
 // up to the path, for an address curl cannot read.
 std::string withoutUserInfo(const std::string& url) {
-  const std::size_t start = url.find("://");
-  if (start == std::string::npos) return url;
-  const std::size_t hostStart = start + 3;
-  const std::size_t pathStart = url.find_first_of("/?#", hostStart);
-  const std::size_t at = url.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-  if (at == std::string::npos || at < hostStart) return url;
-  return url.substr(0, hostStart) + "***" + url.substr(at);
+  const std::optional<UserInfoSpan> user = userInfoSpan(url);
+  return user ? url.substr(0, user->start) + "***" + url.substr(user->end) : url;
 }
 
 }  // namespace

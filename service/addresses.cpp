@@ -39,16 +39,22 @@ std::string percentEncoded(TextView text) {
   return out;
 }
 
+std::optional<UserInfoSpan> userInfoSpan(std::string_view address) {
+  const std::size_t scheme = address.find("://");
+  if (scheme == std::string_view::npos) return std::nullopt;
+  const std::size_t start = scheme + 3;
+  const std::size_t pathStart = address.find_first_of("/?#", start);
+  const std::size_t at = address.rfind('@', pathStart);
+  if (at == std::string_view::npos || at < start) return std::nullopt;
+  return UserInfoSpan{start, at};
+}
+
 std::string passwordHidden(const std::string& value) {
-  const std::size_t scheme = value.find("://");
-  if (scheme == std::string::npos) return value;
-  const std::size_t userStart = scheme + 3;
-  const std::size_t pathStart = value.find_first_of("/?#", userStart);
-  const std::size_t at = value.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-  if (at == std::string::npos || at < userStart) return value;
-  const std::size_t colon = value.find(':', userStart);
-  if (colon == std::string::npos || colon > at) return value;
-  return value.substr(0, colon + 1) + "***" + value.substr(at);
+  const std::optional<UserInfoSpan> user = userInfoSpan(value);
+  if (!user) return value;
+  const std::size_t colon = value.find(':', user->start);
+  if (colon > user->end) return value;
+  return value.substr(0, colon + 1) + "***" + value.substr(user->end);
 }
 
 std::string meetingSelectionAddress(std::string_view baseUrl) {

@@ -4,6 +4,7 @@
 // plain characters to the path or query.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText);
 // by "***" ("http://user:***@host/"). An address that cannot be read as one
 // loses everything between "://" and its last "@" instead.
 std::string addressForDisplay(const std::string& url);
+
+// Where the user information of "scheme://user:password@host..." lies:
+// after "://" up to the last "@" before the path; nothing when there is none.
+struct UserInfoSpan {
+  std::size_t start, end;  // end: the "@"
+};
+std::optional<UserInfoSpan> userInfoSpan(std::string_view address);
 
 // A settings value as it may be shown in a warning: in anything written
 // "scheme://user:password@host...", the password replaced by "***". Read

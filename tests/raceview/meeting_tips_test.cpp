@@ -42,20 +42,6 @@ QStringList shownTipCells(const MeetingTipsWindow& w, int row) {
   return cells;
 }
 
-// Runs `answer` on the next modal dialog of type Dialog once it is open.
-template <class Dialog>
-void whenDialogOpens(std::function<void(Dialog*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      poll->deleteLater();
-      poll->stop();
-      answer(dialog);
-    }
-  });
-  poll->start(20);
-}
-
 // RFC 4180: fields apart by commas, records ended by CR LF, a quoted field
 // may hold commas, line breaks and doubled quotation marks.
 QByteArray readBytes(const QString& path) {

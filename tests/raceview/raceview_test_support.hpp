@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -185,6 +187,20 @@ struct RaceViewSession {
     window.serviceBaseUrl = QString::fromStdString(replay.baseUrl());
   }
 };
+
+// Runs `answer` on the next modal dialog of type Dialog once it is open.
+template <class Dialog>
+void whenDialogOpens(std::function<void(Dialog*)> answer) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      poll->deleteLater();
+      poll->stop();
+      answer(dialog);
+    }
+  });
+  poll->start(20);
+}
 
 inline QList<QStringList> shownRunnerRows(const frmParser& window) { return shownRows(window.lstRaces); }
 inline QList<QStringList> shownTipRows(const frmParser& window) { return shownRows(window.lstResults); }

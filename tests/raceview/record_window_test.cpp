@@ -50,19 +50,6 @@ QString rateLine(const char* label, const nlohmann::json& rate) {
       .arg(rate["chances"].get<int>());
 }
 
-template <class Dialog>
-void whenDialogOpens(std::function<void(Dialog*)> answer) {
-  auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      poll->deleteLater();
-      poll->stop();
-      answer(dialog);
-    }
-  });
-  poll->start(20);
-}
-
 // Answers the next file dialog with `path`, typed as a user would.
 void chooseFile(const QString& path) {
   whenDialogOpens<QFileDialog>([path](QFileDialog* dialog) {
@@ -92,6 +79,17 @@ void verifyNotBusy(const RecordWindow& record) {
     QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
   QCOMPARE(record.cursor().shape(), Qt::ArrowCursor);
   QVERIFY(!record.isFetching());
+}
+
+// Downloads the meetings and views the first three races, each recorded in
+// `file` once the call returns.
+bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& file) {
+  s.window.startRecording(file);
+  if (!s.downloadMeetings()) return false;
+  for (int row = 0; row < 3; ++row)
+    if (!s.doubleClickRace(row)) return false;
+  s.window.recordWriter->waitUntilWritten();
+  return true;
 }
 
 // Race 1 and 2 of meeting "=SUM(1)", race 2 viewed again after its first
@@ -125,10 +123,7 @@ class RecordWindowTest : public QObject {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
     RaceViewSession s;
-    s.window.startRecording(file);
-    QVERIFY(s.downloadMeetings());
-    for (int row = 0; row < 3; ++row) QVERIFY(s.doubleClickRace(row));
-    s.window.recordWriter->waitUntilWritten();
+    QVERIFY(viewThreeRacesRecorded(s, file));
 
     QTest::keyClick(&s.window, Qt::Key_R, Qt::ControlModifier);
     auto* record = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
@@ -223,10 +218,7 @@ class RecordWindowTest : public QObject {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
     RaceViewSession s;
-    s.window.startRecording(file);
-    QVERIFY(s.downloadMeetings());
-    for (int row = 0; row < 3; ++row) QVERIFY(s.doubleClickRace(row));
-    s.window.recordWriter->waitUntilWritten();
+    QVERIFY(viewThreeRacesRecorded(s, file));
     demo::DemoServer nextDay;
     demo::ServerOptions options;
     options.today = demo::Date{sys_days{kRaceDay} + days{1}};
