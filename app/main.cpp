@@ -15,6 +15,7 @@
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
 #include "app/program_end.hpp"
+#include "app/program_style.hpp"
 #include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
@@ -25,6 +26,7 @@
 int main(int argc, char** argv) {
   placewise::configureBrowserEngine();
   QApplication app(argc, argv);
+  placewise::useProgramStyle();
   // The desktop entry's name, so desktops match the window to its entry.
   QGuiApplication::setDesktopFileName(QStringLiteral("placewise"));
 

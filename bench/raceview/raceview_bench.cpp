@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/banner_view.hpp"
+#include "app/program_style.hpp"
 
 #include "bench/support/timing.hpp"
 #include "driven_program.hpp"
@@ -196,6 +197,7 @@ void printPeakMemory(const std::string& baseUrl) {
 int main(int argc, char** argv) {
   configureBrowserEngine();
   QApplication app(argc, argv);
+  useProgramStyle();
   std::printf("platform %s, %u processors\n", qPrintable(QGuiApplication::platformName()),
               std::thread::hardware_concurrency());
   std::string baseUrl;
