@@ -20,14 +20,14 @@
 #include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
+#include "service/regular_file.hpp"
 #include "service/transfer.hpp"
 
 namespace placewise {
 namespace {
 
-constexpr qint64 kLargestResultsFile = 64 << 20;  // the import refuses anything larger
-constexpr int kPdfResolution = 300;              // dots per inch of the report's PDF
-constexpr int kPdfPictureScale = 2;              // the summary and charts drawn at twice their pixels in the PDF
+constexpr int kPdfResolution = 300;  // dots per inch of the report's PDF
+constexpr int kPdfPictureScale = 2;   // the summary and charts drawn at twice their pixels in the PDF
 
 QString sentence(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -136,21 +136,23 @@ void RecordWindow::askImport() {
   if (!path.isEmpty()) importResultsFile(path);
 }
 
+// Only a regular file is read, looked at through the descriptor it is read
+// by: a pipe or a device swapped in would never end its read.
 void RecordWindow::importResultsFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
-  // Only a regular file: a pipe or a device would never end its read.
-  if (!QFileInfo(path).isFile()) {
+  std::string csv;
+  const FileRead read = readRegularFile(QFile::encodeName(path).toStdString(), kLargestResultsFile, csv);
+  if (read.refusal == FileRefusal::NotFound || read.refusal == FileRefusal::NotRegularFile) {
     notice(QStringLiteral("Nothing imported: %1 is not a file.").arg(path));
     return;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, file.errorString()));
+  if (read.refusal == FileRefusal::Unreadable) {
+    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(read.error)));
     return;
   }
-  const QByteArray csv = file.read(kLargestResultsFile + 1);
   try {
-    const ImportSummary summary = RecordStore(file_).importResults(std::string_view(csv.constData(), csv.size()));
+    if (read.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
+    const ImportSummary summary = RecordStore(file_).importResults(csv);
     notice(QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)));
     refresh();
   } catch (const ResultsImportError& error) {

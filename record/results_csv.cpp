@@ -7,7 +7,6 @@
 namespace placewise {
 namespace {
 
-constexpr std::size_t kLargestFile = 64u << 20;
 constexpr int kLargestRaceNo = 99;
 constexpr int kLargestStarters = 100;
 
@@ -100,8 +99,10 @@ std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string
   return result;
 }
 
+ResultsImportError resultsFileTooLarge() { return {1, "the file is larger than 64 MiB"}; }
+
 std::vector<CsvRow> resultRows(std::string_view csv) {
-  if (csv.size() > kLargestFile) throw ResultsImportError(1, "the file is larger than 64 MiB");
+  if (csv.size() > kLargestResultsFile) throw resultsFileTooLarge();
   if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
   std::vector<CsvRow> rows;
   CsvRow row{1, {""}};

@@ -3,6 +3,7 @@
 // placings, starters, and optionally win dividend and place dividends.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ struct CsvRow {
   int line = 0;  // where the row starts, from 1
   std::vector<std::string> fields;
 };
+
+// The largest results file imported; a larger one is refused whole with
+// resultsFileTooLarge().
+constexpr std::size_t kLargestResultsFile = 64u << 20;
+ResultsImportError resultsFileTooLarge();
 
 // The rows of `csv` that hold anything, without a header row (one whose
 // first field is "date" in any letter case). Throws ResultsImportError for

@@ -80,10 +80,13 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
     race.listing = std::move(listing);
   }
   // At least one worker, so that `finished` always comes from a worker.
+  // The loop keeps its own count: workers started first may end, and take
+  // themselves off running_, while later ones are still being started.
   const std::size_t jobs = std::clamp<std::size_t>(options_.jobs, 1, kMaxSheetJobs);
-  running_ = std::max<std::size_t>(1, std::min(jobs, races_.size()));
+  const std::size_t workers = std::max<std::size_t>(1, std::min(jobs, races_.size()));
+  running_ = workers;
   try {
-    for (std::size_t w = 0; w < running_; ++w) workers_.emplace_back([this] { work(); });
+    for (std::size_t w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
   } catch (...) {
     cancel();
     wait();

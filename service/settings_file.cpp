@@ -1,18 +1,14 @@
 // Reading placewise.conf as INI text, and the record's two settings.
 #include "service/settings_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "service/addresses.hpp"
+#include "service/regular_file.hpp"
 #include "service/settings.hpp"
 
 namespace placewise {
@@ -79,54 +75,23 @@ std::string lowered(std::string text) {
 // A settings file is a few lines; anything larger is not one.
 constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
-class OpenFile {
- public:
-  explicit OpenFile(const std::filesystem::path& file)
-      : fd_(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// At most `limit` + 1 bytes of the open file, so that a file grown since it
-// was looked at still shows as too large; nothing when a read fails.
-std::optional<std::string> readBounded(int fd, std::size_t limit) {
-  std::string text(limit + 1, '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
-  return text;
-}
-
 // The text of a settings file, or nothing when there is no such file or it
-// is refused (reported on `errors`). The file is opened without blocking and
-// looked at through the open descriptor, so a FIFO, a device or a file
-// swapped after a look is refused and never waited on or read without end.
+// is refused (reported on `errors`).
 std::optional<std::string> settingsText(const std::filesystem::path& file, std::ostream& errors) {
-  const OpenFile open(file);
-  if (open.fd() < 0) {
-    if (errno != ENOENT && errno != ENOTDIR)
-      errors << file.string() << ": cannot read: " << std::strerror(errno) << "; passed over\n";
-    return std::nullopt;
+  std::string text;
+  const FileRead read = readRegularFile(file, kMaxSettingsBytes, text);
+  switch (read.refusal) {
+    case FileRefusal::None:
+      return text;
+    case FileRefusal::NotFound:
+      return std::nullopt;
+    case FileRefusal::Unreadable:
+      errors << file.string() << ": cannot read: " << std::strerror(read.error) << "; passed over\n";
+      return std::nullopt;
+    case FileRefusal::NotRegularFile:
+    case FileRefusal::TooLarge:
+      break;
   }
-  struct stat status {};
-  std::optional<std::string> text;
-  if (::fstat(open.fd(), &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<std::uintmax_t>(status.st_size) <= kMaxSettingsBytes)
-    text = readBounded(open.fd(), kMaxSettingsBytes);
-  if (text && text->size() <= kMaxSettingsBytes) return text;
   errors << file.string() << ": not a regular file of at most 64 KiB; passed over\n";
   return std::nullopt;
 }

@@ -20,7 +20,6 @@
 namespace placewise {
 namespace {
 
-constexpr std::size_t kLargestResultsFile = 64u << 20;
 constexpr int kLargestWeight = 1000;
 constexpr TextView kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
                                 u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtTest>
+#include <sys/stat.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -335,7 +336,8 @@ class RecordWindowTest : public QObject {
     }
   }
 
-  // A bad row, or a path that is no file, leaves the record as it was.
+  // A bad row, a file too large, or a path that is no file (a FIFO with no
+  // writer is not waited on) leaves the record as it was.
   void badCsvIsRefusedWhole() {
     QTemporaryDir folder;
     const std::filesystem::path file = handMadeRecord(folder);
@@ -343,12 +345,18 @@ class RecordWindowTest : public QObject {
     writeText(folder.filePath("bad.csv"),
               "date,meeting,race,placings,starters\n2026-12-01,M1,1,4 7 1,8\n2026-12-01,M1,3,4 7 1,8\n");
     QDir(folder.path()).mkdir(QStringLiteral("folder.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(folder.filePath("fifo.csv")).constData(), 0600) == 0);
+    writeText(folder.filePath("large.csv"), "date,meeting,race,placings,starters\n");
+    std::filesystem::resize_file(QFile::encodeName(folder.filePath("large.csv")).toStdString(), (64u << 20) + 1);
     struct Case {
       QString path, notice;
     } cases[] = {
         {folder.filePath("bad.csv"),
          QStringLiteral("Nothing of bad.csv was imported: line 3: no recorded race 2026-12-01 \"M1\" race 3.")},
         {folder.filePath("folder.csv"), QStringLiteral("Nothing imported: %1 is not a file.").arg(folder.filePath("folder.csv"))},
+        {folder.filePath("fifo.csv"), QStringLiteral("Nothing imported: %1 is not a file.").arg(folder.filePath("fifo.csv"))},
+        {folder.filePath("large.csv"),
+         QStringLiteral("Nothing of large.csv was imported: line 1: the file is larger than 64 MiB.")},
     };
     for (const Case& c : cases) {
       record.importResultsFile(c.path);

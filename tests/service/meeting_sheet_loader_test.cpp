@@ -180,5 +180,21 @@ TEST_F(SheetLoader, CancelStopsTheTransfersAndLeavesNothingRunning) {
   EXPECT_EQ(server_.requestCount(), 4u);
 }
 
+// Workers that end while later ones are still being started: a loader
+// cancelled before it starts has each worker end at once. Every loader
+// still says it has finished, once.
+TEST(SheetLoaderWorkers, FinishedComesOnceHoweverSoonWorkersEnd) {
+  std::vector<RaceListing> races(kMaxSheetJobs, {u"m1", u"1", u"12:00", u"Track", u"1200m"});
+  for (int round = 0; round < 50; ++round) {
+    Seen seen;
+    MeetingSheetLoader loader({"http://127.0.0.1:9", {}, kMaxSheetJobs});
+    loader.cancel();
+    loader.start(races, seen.callbacks());
+    loader.wait();
+    ASSERT_EQ(seen.finishedCalls, 1) << "round " << round;
+    EXPECT_TRUE(seen.cancelled);
+  }
+}
+
 }  // namespace
 }  // namespace placewise
