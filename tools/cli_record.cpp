@@ -43,7 +43,7 @@ std::optional<std::string> dateInWords(TextView text) {
     for (int m = 0; m < 12 && day > 0 && month == 0; ++m)
       if (word.size() >= 3 && fromUtf8(word.substr(0, 3)) == kMonths[m]) month = m + 1;
     if (month > 0 && number >= 1000) {
-      char iso[16];
+      char iso[32];
       std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", number, month, day);
       return isoDate(iso);
     }
