@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -190,13 +191,21 @@ struct PageWorkers::Worker {
   }
 };
 
+namespace {
+
+std::atomic<PageWorkers*> programPool{nullptr};
+
+}  // namespace
+
 PageWorkers& PageWorkers::shared() {
   // Never destroyed: loads abandoned on other threads may still use it
   // while the program ends. The server ends with the program's end of its
   // socket, and its workers with it.
-  static PageWorkers* pool = new PageWorkers;
+  static PageWorkers* pool = programPool ? programPool.load() : new PageWorkers;
   return *pool;
 }
+
+void PageWorkers::shareProgramPool(PageWorkers& pool) { programPool = &pool; }
 
 PageWorkers::PageWorkers() = default;
 PageWorkers::~PageWorkers() = default;

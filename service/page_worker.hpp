@@ -61,6 +61,11 @@ class PageWorkers {
  public:
   // The program's one pool; it lives until the program ends.
   static PageWorkers& shared();
+  // For a module built with a copy of this library of its own: makes the
+  // loading program's pool the module's shared one, so that a server the
+  // program started ahead serves the module's pages. Called before the
+  // module's first shared().
+  static void shareProgramPool(PageWorkers& pool);
 
   // Applies to pages read from now on; a server of another program ends.
   void configure(const WorkerSettings& settings);

@@ -11,6 +11,7 @@
 #include "service/document_text.hpp"
 #include "service/html_document.hpp"
 #include "service/meeting_sheet_loader.hpp"
+#include "service/page_worker.hpp"
 #include "service/settings.hpp"
 #include "service/transfer.hpp"
 #include "tools/cli_network.hpp"
@@ -90,7 +91,11 @@ class Network final : public CliNetwork {
 }  // namespace
 }  // namespace placewise
 
-extern "C" __attribute__((visibility("default"))) const placewise::CliNetwork* placewise_cli_network() {
+// `programPool` is the loading program's page worker pool, which the
+// module's documents use instead of a pool of their own.
+extern "C" __attribute__((visibility("default"))) const placewise::CliNetwork* placewise_cli_network(
+    placewise::PageWorkers* programPool) {
+  placewise::PageWorkers::shareProgramPool(*programPool);
   static const placewise::Network network;
   return &network;
 }
