@@ -8,7 +8,6 @@
 #include <new>
 
 #include "service/addresses.hpp"
-#include "service/document_text.hpp"
 #include "service/html_document.hpp"
 #include "service/meeting_sheet_loader.hpp"
 #include "service/page_worker.hpp"
@@ -40,17 +39,19 @@ Text loadedText(HtmlDocument& document, const std::string& source) {
                         " s: " + placewise::addressForDisplay(source));
   }
   if (document.failed()) throw DocumentError(document.failure());
-  return savedDocumentText(document);
+  return document.savedText();
 }
 
 class Network final : public CliNetwork {
  public:
   PageText racePage(const std::string& url) const override {
-    return attempt([&] { return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}), url); });
+    return attempt([&] {
+      return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}, PageForm::Saved), url);
+    });
   }
 
   PageText documentPage(const std::string& bytes) const override {
-    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes), "the saved page"); });
+    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes, PageForm::Saved), "the saved page"); });
   }
 
   PageText selectionPage(const std::string& url) const override {
