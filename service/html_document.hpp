@@ -2,7 +2,8 @@
 // fetches it on a load thread of its own (service/load_threads.hpp) and
 // parses it in a worker process (service/page_worker.hpp) while the caller
 // keeps its own thread free, tells the caller when it is complete, and
-// reports its ready state, title and outer HTML. Several documents may load
+// reports its ready state, title and outer HTML (or the page as the program
+// saves it). Several documents may load
 // at once; each gets a thread and a worker of its own.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Workers, run on the kept load threads, take the races in order from a
 // shared counter; each loads one page at a time through a document of its
-// own. Cancel reaches the
-// documents being loaded through the list of them kept here.
+// own, read in the saved form. Cancel reaches the documents being loaded
+// through the list of them kept here.
 #include "service/meeting_sheet_loader.hpp"
 
 #include <algorithm>
