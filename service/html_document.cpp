@@ -12,12 +12,11 @@
 #include "service/end_signal.hpp"
 #include "service/html_serializer.hpp"
 #include "service/load_threads.hpp"
-#include "service/page_worker.hpp"
 
 namespace placewise {
 
 struct HtmlDocument::State {
-  explicit State(const TransferLimits& limits) : transfer(limits) {}
+  State(const TransferLimits& limits, PageForm form) : transfer(limits), form(form) {}
 
   void finish(ParsedPage parsed, std::string failure) {
     {
@@ -30,7 +29,18 @@ struct HtmlDocument::State {
     completeSignal.end();
   }
 
+  // The page's document as the worker gave it back, available once complete.
+  const ParsedPage& readPage(PageForm wanted) const {
+    if (!complete) throw DocumentError("the document is still loading");
+    if (!error.empty()) throw DocumentError(error);
+    if (form != wanted)
+      throw DocumentError(form == PageForm::Saved ? "the document was read as a saved page"
+                                                  : "the document was not read as a saved page");
+    return page;
+  }
+
   InternetTransfer transfer;
+  const PageForm form;
   WorkerJob parse;
   std::atomic<bool> abandoned{false};
   mutable std::mutex mutex;
@@ -58,7 +68,7 @@ void prepareWorker() {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument() : HtmlDocument(std::make_shared<State>(TransferLimits{})) {
+HtmlDocument::HtmlDocument() : HtmlDocument(std::make_shared<State>(TransferLimits{}, PageForm::Tree)) {
   state_->finish(emptyPage(), {});
 }
 
@@ -72,15 +82,15 @@ void HtmlDocument::cancel() {
   state_->parse.cancel();
 }
 
-std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url,
-                                                                  const TransferLimits& limits) const {
-  auto state = std::make_shared<State>(limits);
+std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::string& url, const TransferLimits& limits,
+                                                                  PageForm form) const {
+  auto state = std::make_shared<State>(limits, form);
   LoadThreads::shared().run([state, url] {
     try {
       prepareWorker();
       const FetchedPage fetched = state->transfer.fetchPage(url, &state->abandoned);
       if (state->abandoned) throw DocumentError("loading abandoned: " + url);
-      state->finish(PageWorkers::shared().parse(fetched.body, fetched.contentType, state->parse), {});
+      state->finish(PageWorkers::shared().parse(fetched.body, fetched.contentType, state->parse, state->form), {});
     } catch (const std::exception& e) {
       state->finish({}, e.what());
     }
@@ -88,10 +98,10 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
   return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
 }
 
-std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string_view bytes) {
-  auto state = std::make_shared<State>(TransferLimits{});
+std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string_view bytes, PageForm form) {
+  auto state = std::make_shared<State>(TransferLimits{}, form);
   try {
-    state->finish(PageWorkers::shared().parse(bytes, {}, state->parse), {});
+    state->finish(PageWorkers::shared().parse(bytes, {}, state->parse, form), {});
   } catch (const std::exception& e) {
     state->finish({}, e.what());
   }
@@ -124,16 +134,17 @@ std::string HtmlDocument::failure() const {
 
 Text HtmlDocument::title() const {
   std::lock_guard lock(state_->mutex);
-  if (!state_->complete) throw DocumentError("the document is still loading");
-  if (!state_->error.empty()) throw DocumentError(state_->error);
-  return state_->page.title;
+  return state_->readPage(state_->form).title;
 }
 
 Text HtmlDocument::outerHTML() const {
   std::lock_guard lock(state_->mutex);
-  if (!state_->complete) throw DocumentError("the document is still loading");
-  if (!state_->error.empty()) throw DocumentError(state_->error);
-  return state_->page.outerHtml;
+  return state_->readPage(PageForm::Tree).outerHtml;
+}
+
+Text HtmlDocument::savedText() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->readPage(PageForm::Saved).outerHtml;
 }
 
 }  // namespace placewise

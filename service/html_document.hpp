@@ -2,7 +2,8 @@
 // fetches it on a load thread of its own (service/load_threads.hpp) and
 // parses it in a worker process (service/page_worker.hpp) while the caller
 // keeps its own thread free, tells the caller when it is complete, and
-// reports its ready state, title and outer HTML. Several documents may load
+// reports its ready state, title and outer HTML (or the page as the program
+// saves it). Several documents may load
 // at once; each gets a thread and a worker of its own.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "readers/text.hpp"
+#include "service/page_worker.hpp"
 #include "service/transfer.hpp"
 
 namespace placewise {
@@ -35,12 +37,14 @@ class HtmlDocument {
 
   // A second document that fetches `url` (http or https, within `limits`)
   // on a load thread of its own and parses it in a worker process; throws
-  // std::system_error when no thread can be started for it.
-  std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url, const TransferLimits& limits) const;
+  // std::system_error when no thread can be started for it. A document
+  // read in the saved form gives savedText() instead of outerHTML().
+  std::unique_ptr<HtmlDocument> createDocumentFromUrl(const std::string& url, const TransferLimits& limits,
+                                                      PageForm form = PageForm::Tree) const;
 
   // A document of a page already in hand (a saved file), parsed at once in
   // a worker process.
-  static std::unique_ptr<HtmlDocument> fromBytes(std::string_view bytes);
+  static std::unique_ptr<HtmlDocument> fromBytes(std::string_view bytes, PageForm form = PageForm::Tree);
 
   // "loading" until the fetch and parse have ended, then "complete",
   // whether they succeeded or failed.
@@ -59,6 +63,10 @@ class HtmlDocument {
   // successful document; both throw DocumentError otherwise.
   Text title() const;
   Text outerHTML() const;
+  // The page as the program saves it to a working file and reads it back
+  // (see PageForm::Saved), of a complete, successful document read in the
+  // saved form; throws DocumentError otherwise.
+  Text savedText() const;
 
   // Stops the fetch of a load still running and kills its worker; the
   // document then fails.

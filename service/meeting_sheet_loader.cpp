@@ -1,6 +1,7 @@
-// Worker threads take the races in order from a shared counter; each loads
-// one page at a time through a document of its own. Cancel reaches the
-// documents being loaded through the list of them kept here.
+// Workers, run on the kept load threads, take the races in order from a
+// shared counter; each loads one page at a time through a document of its
+// own, read in the saved form. Cancel reaches the documents being loaded
+// through the list of them kept here.
 #include "service/meeting_sheet_loader.hpp"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include <string_view>
 
 #include "service/addresses.hpp"
-#include "service/document_text.hpp"
 #include "service/html_document.hpp"
+#include "service/load_threads.hpp"
 #include "service/page_worker.hpp"
 
 namespace placewise {
@@ -72,7 +73,8 @@ MeetingSheetLoader::~MeetingSheetLoader() {
 }
 
 void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallbacks callbacks) {
-  if (!workers_.empty()) throw std::logic_error("a sheet loader starts once");
+  if (started_) throw std::logic_error("a sheet loader starts once");
+  started_ = true;
   callbacks_ = std::move(callbacks);
   for (RaceListing& listing : races) {
     SheetRace& race = races_.emplace_back();
@@ -86,7 +88,7 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   const std::size_t workers = std::max<std::size_t>(1, std::min(jobs, races_.size()));
   running_ = workers;
   try {
-    for (std::size_t w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
+    for (std::size_t w = 0; w < workers; ++w) startWorker();
   } catch (...) {
     cancel();
     wait();
@@ -100,9 +102,35 @@ void MeetingSheetLoader::cancel() {
   for (HtmlDocument* document : documents_) document->cancel();
 }
 
+// Workers run on the kept load threads, so that a sheet starts none of its
+// own.
+void MeetingSheetLoader::startWorker() {
+  {
+    std::lock_guard lock(workersMutex_);
+    ++workersRunning_;
+  }
+  try {
+    LoadThreads::shared().run([this] {
+      work();
+      workerEnded();
+    });
+  } catch (...) {
+    workerEnded();
+    throw;
+  }
+}
+
+// The notice is given under the lock: wait() cannot return, and the loader
+// cannot be destroyed, until the worker no longer touches it.
+void MeetingSheetLoader::workerEnded() {
+  std::lock_guard lock(workersMutex_);
+  --workersRunning_;
+  workersEnded_.notify_all();
+}
+
 void MeetingSheetLoader::wait() {
-  for (std::thread& worker : workers_)
-    if (worker.joinable()) worker.join();
+  std::unique_lock lock(workersMutex_);
+  workersEnded_.wait(lock, [this] { return workersRunning_ == 0; });
 }
 
 std::vector<SheetRace> MeetingSheetLoader::races() const {
@@ -140,7 +168,7 @@ SheetRace MeetingSheetLoader::load(std::size_t index) {
   }
   const auto began = std::chrono::steady_clock::now();
   const std::unique_ptr<HtmlDocument> document =
-      track(HtmlDocument().createDocumentFromUrl(race.address, options_.limits));
+      track(HtmlDocument().createDocumentFromUrl(race.address, options_.limits, PageForm::Saved));
   const auto deadline = began + options_.documentTimeLimit;
   bool complete = false;
   while (!complete && !cancelled_ && std::chrono::steady_clock::now() < deadline)
@@ -153,7 +181,7 @@ SheetRace MeetingSheetLoader::load(std::size_t index) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   race.state = SheetRaceState::Done;
   if (complete && !document->failed()) {
-    race.pageText = savedDocumentText(*document);
+    race.pageText = document->savedText();
     race.report = raceReport(race.pageText);
     race.error = noTipsReason(race.report);
   } else if (cancelled_) {

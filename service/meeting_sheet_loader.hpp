@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "service/transfer.hpp"
@@ -63,6 +63,8 @@ class MeetingSheetLoader {
   std::vector<SheetRace> races() const;
 
  private:
+  void startWorker();
+  void workerEnded();
   void work();
   SheetRace load(std::size_t index);
   std::unique_ptr<HtmlDocument> track(std::unique_ptr<HtmlDocument> document);
@@ -72,7 +74,10 @@ class MeetingSheetLoader {
 
   const SheetLoadOptions options_;
   SheetLoadCallbacks callbacks_;
-  std::vector<std::thread> workers_;
+  bool started_ = false;
+  std::mutex workersMutex_;  // workersRunning_
+  std::condition_variable workersEnded_;
+  std::size_t workersRunning_ = 0;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};
 

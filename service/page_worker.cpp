@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -169,34 +170,50 @@ struct PageWorkers::Worker {
     if (socket >= 0) ::close(socket);
   }
 
-  bool send(std::string_view bytes, std::string_view contentType) const {
-    std::string message;
-    message.reserve(16 + contentType.size() + bytes.size());
+  bool send(std::string_view bytes, std::string_view contentType, PageForm form) const {
+    std::string message(1, static_cast<char>(form == PageForm::Saved ? protocol::kSavedForm : protocol::kTreeForm));
+    message.reserve(17 + contentType.size() + bytes.size());
     protocol::appendPiece(message, contentType);
     protocol::appendPiece(message, bytes);
     return protocol::sendAll(socket, message.data(), message.size());
   }
 
   // The reply: a parsed page, or why there is none.
-  std::uint8_t receive(ParsedPage& page, std::string& refusal) const {
+  std::uint8_t receive(ParsedPage& page, std::string& refusal, PageForm form) const {
     std::uint8_t status = 0;
     if (!protocol::receiveAll(socket, &status, 1)) return kNoAnswer;
     if (status == protocol::kRefused && protocol::receivePiece(socket, refusal, 4096)) return status;
     if (status == protocol::kOutOfTime) return status;
     if (status == protocol::kParsed && protocol::receivePiece(socket, page.title, protocol::kMaxReplyUnits) &&
-        protocol::receivePiece(socket, page.outerHtml, protocol::kMaxReplyUnits))
+        receiveDocument(page.outerHtml, form))
       return status;
     return kNoAnswer;
   }
+
+  bool receiveDocument(Text& document, PageForm form) const {
+    if (form == PageForm::Tree) return protocol::receivePiece(socket, document, protocol::kMaxReplyUnits);
+    std::string saved;
+    if (!protocol::receivePiece(socket, saved, protocol::kMaxReplyUnits)) return false;
+    document = fromAnsi(saved);
+    return true;
+  }
 };
+
+namespace {
+
+std::atomic<PageWorkers*> programPool{nullptr};
+
+}  // namespace
 
 PageWorkers& PageWorkers::shared() {
   // Never destroyed: loads abandoned on other threads may still use it
   // while the program ends. The server ends with the program's end of its
   // socket, and its workers with it.
-  static PageWorkers* pool = new PageWorkers;
+  static PageWorkers* pool = programPool ? programPool.load() : new PageWorkers;
   return *pool;
 }
+
+void PageWorkers::shareProgramPool(PageWorkers& pool) { programPool = &pool; }
 
 PageWorkers::PageWorkers() = default;
 PageWorkers::~PageWorkers() = default;
@@ -333,7 +350,7 @@ std::string lossReason(std::uint8_t status, const WorkerSettings& settings, bool
 
 }  // namespace
 
-ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentType, WorkerJob& job) {
+ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentType, WorkerJob& job, PageForm form) {
   if (job.cancelled()) throw std::runtime_error("loading cancelled");
   if (bytes.size() > protocol::kMaxRequestBytes) throw std::runtime_error("the page is too large to be read");
   const WorkerSettings now = settings();
@@ -342,7 +359,7 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   ParsedPage page;
   std::string refusal;
   const std::uint8_t status =
-      worker.send(bytes, contentType) ? worker.receive(page, refusal) : kNoAnswer;
+      worker.send(bytes, contentType, form) ? worker.receive(page, refusal, form) : kNoAnswer;
   const bool cancelled = job.detach();
   if ((status == protocol::kParsed || status == protocol::kRefused) && !cancelled) keep(std::move(worker));
   if (status == protocol::kParsed && !cancelled) return page;

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,17 @@
 #include "service/html_serializer.hpp"
 
 namespace placewise {
+
+// What a page's parse gives back besides its title.
+enum class PageForm : std::uint8_t {
+  // The root element's outer HTML (ParsedPage::outerHtml).
+  Tree,
+  // The page as the program saves it and reads it back: the outer HTML and
+  // a line break through the code page, a character it does not hold as its
+  // best fit (in ParsedPage::outerHtml). The best fit is found in the
+  // worker, so the program need not load the Unicode tables it takes.
+  Saved,
+};
 
 struct WorkerSettings {
   // Empty: found beside the installed program or in the build tree.
@@ -61,6 +73,11 @@ class PageWorkers {
  public:
   // The program's one pool; it lives until the program ends.
   static PageWorkers& shared();
+  // For a module built with a copy of this library of its own: makes the
+  // loading program's pool the module's shared one, so that a server the
+  // program started ahead serves the module's pages. Called before the
+  // module's first shared().
+  static void shareProgramPool(PageWorkers& pool);
 
   // Applies to pages read from now on; a server of another program ends.
   void configure(const WorkerSettings& settings);
@@ -70,10 +87,12 @@ class PageWorkers {
   // throws std::runtime_error when it cannot be started.
   void warmUp();
 
-  // Decodes `bytes` (served with `contentType`) and parses them in a worker;
-  // throws std::runtime_error with what went wrong when the page is
-  // refused, breaks a limit, or the job is cancelled.
-  ParsedPage parse(std::string_view bytes, std::string_view contentType, WorkerJob& job);
+  // Decodes `bytes` (served with `contentType`) and parses them in a worker,
+  // giving back the document in `form`; throws std::runtime_error with what
+  // went wrong when the page is refused, breaks a limit, or the job is
+  // cancelled.
+  ParsedPage parse(std::string_view bytes, std::string_view contentType, WorkerJob& job,
+                   PageForm form = PageForm::Tree);
 
   struct Server;
   struct Worker;

@@ -88,11 +88,14 @@ void allowProcessorTime(rlim_t seconds) {
   setrlimit(RLIMIT_CPU, &processor);
 }
 
-bool reply(const ParsedPage& page) {
+// The saved form is the outer HTML and a line break as the program saves
+// it, in the code page.
+bool reply(const ParsedPage& page, std::uint8_t form) {
   std::string message(1, static_cast<char>(protocol::kParsed));
   message.reserve(1 + 16 + 2 * (page.title.size() + page.outerHtml.size()));
   protocol::appendPiece<char16_t>(message, page.title);
-  protocol::appendPiece<char16_t>(message, page.outerHtml);
+  if (form == protocol::kSavedForm) protocol::appendPiece<char>(message, toAnsi(page.outerHtml + u"\r\n"));
+  else protocol::appendPiece<char16_t>(message, page.outerHtml);
   return protocol::sendAll(pageSocket, message.data(), message.size());
 }
 
@@ -115,15 +118,16 @@ bool announce() {
 
 // False once the program has closed the socket.
 bool serveOnePage(rlim_t processorSeconds) {
+  std::uint8_t form = 0;
   std::string contentType, bytes;
-  if (!protocol::receivePiece(pageSocket, contentType, 4096) ||
+  if (!protocol::receiveAll(pageSocket, &form, 1) || !protocol::receivePiece(pageSocket, contentType, 4096) ||
       !protocol::receivePiece(pageSocket, bytes, protocol::kMaxRequestBytes))
     return false;
   allowProcessorTime(processorSeconds);
   try {
     const ParsedPage page = parseHtmlPage(toUtf8(decodePageBytes(bytes, contentType)));
     bytes = {};
-    return reply(page);
+    return reply(page, form);
   } catch (const std::bad_alloc&) {
     return refuse("the page needs more memory than a page may use");
   } catch (const std::exception& error) {

@@ -3,10 +3,11 @@
 // server's socket: the page's limits and, passed along, one end of a fresh
 // socket pair. The server forks a worker on that end, which first sends the
 // program a descriptor of its own process (to kill it by, never a reused
-// id). Then, on the page's socket, request: the Content-Type text and the
-// page bytes; reply: a status byte, then either the title and the serialised
-// document (UTF-16 code units) or the reason the page was refused. Every
-// length goes first, as 64 bits.
+// id). Then, on the page's socket, request: the form of the reply (one
+// byte), the Content-Type text and the page bytes; reply: a status byte,
+// then either the title (UTF-16 code units) and the serialised document
+// (UTF-16 code units, or for the saved form code-page bytes) or the reason
+// the page was refused. Every length goes first, as 64 bits.
 #pragma once
 
 #include <sys/socket.h>
@@ -26,6 +27,10 @@ constexpr std::uint8_t kParsed = 0;
 constexpr std::uint8_t kRefused = 1;
 // The worker passed its processor-time limit.
 constexpr std::uint8_t kOutOfTime = 3;
+
+// The forms of a parsed document's reply.
+constexpr std::uint8_t kTreeForm = 0;
+constexpr std::uint8_t kSavedForm = 1;
 
 // What a page's worker may use, sent with each request for one.
 struct PageLimits {

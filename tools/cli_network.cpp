@@ -1,16 +1,24 @@
-// Loads the network module from where the program's private files lie.
+// Loads the network module from where the program's private files lie: on
+// the thread that first needs it, or ahead on a thread of its own while the
+// page worker server starts on the other processor.
 #include "tools/cli_network.hpp"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+
+#include "service/page_worker.hpp"
 
 namespace placewise {
 namespace {
 
-using Entry = const CliNetwork* (*)();
+using Entry = const CliNetwork* (*)(PageWorkers*);
 
 // Among the installed program's private files (../lib/placewise/modules/), else
 // beside the program itself, as in the build tree.
@@ -24,6 +32,14 @@ std::filesystem::path modulePath() {
   return program.parent_path() / PLACEWISE_CLI_MODULE;
 }
 
+// GnuTLS comes in behind the transfer library only for protocols the
+// program refuses (RTMP, LDAP), yet sets itself up the moment it is loaded
+// unless told not to. The transfer library sets up its TLS library itself
+// before any transfer that uses one. A value the user set is left as it is.
+void skipSetUpOfUnusedLibraries() { ::setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0); }
+
+// The module's pages are parsed by the program's page workers, so a server
+// started ahead serves them.
 const CliNetwork* loadModule() {
   const std::filesystem::path module = modulePath();
   // Functions are bound when first called: the module and the thirty-odd
@@ -32,19 +48,42 @@ const CliNetwork* loadModule() {
   if (!handle) throw std::runtime_error(std::string("cannot load the network module: ") + ::dlerror());
   const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "placewise_cli_network"));
   if (!entry) throw std::runtime_error("the network module " + module.string() + " has no entry point");
-  return entry();
+  return entry(&PageWorkers::shared());
 }
 
-std::atomic<bool> loaded{false};
+std::once_flag started;
+std::shared_future<const CliNetwork*> module;
+std::atomic<bool> loading{false};
+
+// Environment changes are made here, before any thread of the module's runs.
+void startLoading(std::launch how) {
+  std::call_once(started, [how] {
+    skipSetUpOfUnusedLibraries();
+    module = std::async(how, loadModule).share();
+    loading = true;
+  });
+}
 
 }  // namespace
 
-const CliNetwork& cliNetwork() {
-  static const CliNetwork* const network = loadModule();
-  loaded = true;
-  return *network;
+void startCliNetworkAhead() {
+  try {
+    startLoading(std::launch::async);
+  } catch (const std::system_error&) {
+    // No thread for it: the module is loaded when first needed.
+  }
+  try {
+    PageWorkers::shared().warmUp();
+  } catch (const std::exception&) {
+    // A server that cannot start is said at the page that needs it.
+  }
 }
 
-bool cliNetworkLoaded() { return loaded; }
+const CliNetwork& cliNetwork() {
+  startLoading(std::launch::deferred);
+  return *module.get();
+}
+
+bool cliNetworkLoaded() { return loading; }
 
 }  // namespace placewise

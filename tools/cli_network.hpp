@@ -56,10 +56,17 @@ class CliNetwork {
 // std::runtime_error when it cannot be loaded.
 const CliNetwork& cliNetwork();
 
-// Whether the module was loaded. A page load's own thread may then still be
-// ending inside the transfer library when the program is done, so the
-// program ends without the libraries' clean-up at exit, which would race
-// with it.
+// For a command that reads pages through the document (race pages by
+// address or saved from a browser, a sheet's races): loads the module on a
+// thread of its own and starts the page worker server meanwhile, so that
+// neither waits for the other. Failures are said when the module or a
+// worker is needed.
+void startCliNetworkAhead();
+
+// Whether the module was loaded or is loading. A page load's own thread, or
+// the module's loading, may then still be running inside the transfer
+// library when the program is done, so the program ends without the
+// libraries' clean-up at exit, which would race with it.
 bool cliNetworkLoaded();
 
 }  // namespace placewise

@@ -8,9 +8,9 @@
 #include <new>
 
 #include "service/addresses.hpp"
-#include "service/document_text.hpp"
 #include "service/html_document.hpp"
 #include "service/meeting_sheet_loader.hpp"
+#include "service/page_worker.hpp"
 #include "service/settings.hpp"
 #include "service/transfer.hpp"
 #include "tools/cli_network.hpp"
@@ -39,17 +39,19 @@ Text loadedText(HtmlDocument& document, const std::string& source) {
                         " s: " + placewise::addressForDisplay(source));
   }
   if (document.failed()) throw DocumentError(document.failure());
-  return savedDocumentText(document);
+  return document.savedText();
 }
 
 class Network final : public CliNetwork {
  public:
   PageText racePage(const std::string& url) const override {
-    return attempt([&] { return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}), url); });
+    return attempt([&] {
+      return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}, PageForm::Saved), url);
+    });
   }
 
   PageText documentPage(const std::string& bytes) const override {
-    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes), "the saved page"); });
+    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes, PageForm::Saved), "the saved page"); });
   }
 
   PageText selectionPage(const std::string& url) const override {
@@ -90,7 +92,11 @@ class Network final : public CliNetwork {
 }  // namespace
 }  // namespace placewise
 
-extern "C" __attribute__((visibility("default"))) const placewise::CliNetwork* placewise_cli_network() {
+// `programPool` is the loading program's page worker pool, which the
+// module's documents use instead of a pool of their own.
+extern "C" __attribute__((visibility("default"))) const placewise::CliNetwork* placewise_cli_network(
+    placewise::PageWorkers* programPool) {
+  placewise::PageWorkers::shareProgramPool(*programPool);
   static const placewise::Network network;
   return &network;
 }

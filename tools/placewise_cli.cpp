@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,14 @@ int usageError(const std::string& what) {
   return 2;
 }
 
+// Whether a race command reads a page through the document: a page by
+// address, or one saved from a browser.
+bool readsDocuments(const RaceCommand& race) {
+  return race.document || std::any_of(race.sources.begin(), race.sources.end(), [](const std::string& source) {
+           return source.find("://") != std::string::npos;
+         });
+}
+
 int run(int argc, char** argv) {
   CLI::App app;
   app.set_help_flag("-h,--help");
@@ -155,6 +164,7 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
   }
+  if ((raceCommand->parsed() && readsDocuments(race)) || sheetCommand->parsed()) startCliNetworkAhead();
   if (service.option) {
     const std::string given = *service.option;
     service.option = cliNetwork().serviceBaseUrlFrom(given);

@@ -233,6 +233,26 @@ TEST(HtmlDocument, ReadsTheCharsetOfTheContentTypeHeader) {
             "<HTML><HEAD><TITLE>\xC9pinay \x96 L\xF3" "dz</TITLE></HEAD><BODY><P>?</P></BODY></HTML>");
 }
 
+// The saved form, folded through the code page in the worker, is what the
+// program makes of the tree form when it saves and reads back the page:
+// best fits, a '?' for what has none, and the line end.
+TEST(HtmlDocument, TheSavedFormIsTheOuterHtmlSavedAndReadBack) {
+  demo::DemoServer server;
+  server.start();
+  server.setPage("/utf8.html", "<title>\xC5\x81\xC3\xB3" "dz</title><p>\xE4\xB8\xAD \xE2\x80\x93 \xC4\x81",
+                 "text/html; charset=UTF-8");
+  auto tree = load(server.baseUrl() + "/utf8.html");
+  auto saved = HtmlDocument().createDocumentFromUrl(server.baseUrl() + "/utf8.html", {}, PageForm::Saved);
+  ASSERT_TRUE(saved->waitUntilComplete(20s));
+  ASSERT_FALSE(saved->failed()) << saved->failure();
+  EXPECT_EQ(saved->savedText(), fromAnsi(toAnsi(tree->outerHTML() + u"\r\n")));
+  EXPECT_EQ(toAnsi(saved->savedText()),
+            "<HTML><HEAD><TITLE>L\xF3" "dz</TITLE></HEAD><BODY><P>? \x96 a</P></BODY></HTML>\r\n");
+  EXPECT_EQ(saved->title(), tree->title());
+  EXPECT_THROW(saved->outerHTML(), DocumentError);
+  EXPECT_THROW(tree->savedText(), DocumentError);
+}
+
 TEST(HtmlDocument, SavedPageParsesAtOnce) {
   auto document = HtmlDocument::fromBytes("<title>Saved</title><table><tr><td>caf\xE9</table>");
   EXPECT_EQ(document->readyState(), u"complete");

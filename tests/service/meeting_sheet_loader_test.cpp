@@ -169,13 +169,13 @@ TEST_F(SheetLoader, CancelStopsTheTransfersAndLeavesNothingRunning) {
   EXPECT_EQ(seen.finishedCalls, 1);
   EXPECT_TRUE(seen.cancelled);
   EXPECT_TRUE(seen.doneCounts.empty());
-  // The documents' loads end with their transfers; their threads are kept
-  // waiting for later loads.
+  // The documents' loads end with their transfers; their threads, and the
+  // loader's workers', are kept waiting for later loads.
   for (auto until = std::chrono::steady_clock::now() + 3s;
        LoadThreads::shared().unfinished() > 0 && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(10ms);
   EXPECT_EQ(LoadThreads::shared().unfinished(), 0u);
-  EXPECT_LE(threadCount(), threadsBefore + static_cast<int>(options().jobs));
+  EXPECT_LE(threadCount(), threadsBefore + 2 * static_cast<int>(options().jobs));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(server_.requestCount(), 4u);
 }
