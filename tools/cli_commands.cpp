@@ -5,7 +5,6 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
-#include <optional>
 #include <string_view>
 
 #include "service/addresses.hpp"
@@ -71,8 +70,9 @@ int statusFor(std::size_t failed, std::size_t all) {
 // through the network module, on the calling thread in its turn.
 struct RacePage {
   bool onCaller = false;
-  std::string error;  // why the page could not be read
-  std::optional<RaceReport> report;
+  bool read = false;
+  std::string error;   // why the page could not be read
+  RaceReport report;   // its storage kept for the slot's next page
   std::string output;  // in the command's form, CSV under its header
   std::string bytes;   // a saved page as scanned (normalised)
   Text fetched;        // an address's or browser page's text
@@ -82,22 +82,23 @@ struct RacePage {
 };
 
 void readSavedPage(RacePageReader& reader, const std::string& source, bool keepHeader, RacePage& page) {
-  page.report.reset();
   try {
     readPageFile(source, pageSizeLimit(), page.bytes);
-    page.report = reader.read(page.bytes);
+    reader.read(page.bytes, page.report);
   } catch (const std::runtime_error& e) {
     page.error = e.what();
+    page.read = false;
     return;
   }
+  page.read = true;
   if (keepHeader) page.header = reader.header();
 }
 
 void readOnCaller(const std::string& source, bool document, RacePage& page) {
   PageText text = racePageText(source, document);
-  page.report.reset();
   page.error = std::move(text.error);
-  if (!page.error.empty()) return;
+  page.read = page.error.empty();
+  if (!page.read) return;
   page.fetched = std::move(text.text);
   page.report = raceReport(page.fetched, page.header);
 }
@@ -162,20 +163,20 @@ class RaceRun {
     page.onCaller = command_.document || isWebAddress(source);
     if (page.onCaller) return;
     readSavedPage(reader, source, command_.record, page);
-    if (page.report) formatRacePage(*page.report, command_, index, form_, page.output);
+    if (page.read) formatRacePage(page.report, command_, index, form_, page.output);
   }
 
   void hand(std::size_t index, RacePage& page) {
     const std::string& source = command_.sources[index];
     if (page.onCaller) readOnCaller(source, command_.document, page);
-    if (!page.report) {
+    if (!page.read) {
       sayFailure(page.error);
       ++failed_;
       return;
     }
-    if (page.onCaller) formatRacePage(*page.report, command_, index, form_, page.output);
-    if (recorder_.wants(*page.report)) recorder_.recordRacePage(source, page.text(), *page.report, page.header);
-    if (page.report->runners.empty()) {
+    if (page.onCaller) formatRacePage(page.report, command_, index, form_, page.output);
+    if (recorder_.wants(page.report)) recorder_.recordRacePage(source, page.text(), page.report, page.header);
+    if (page.report.runners.empty()) {
       sayFailure(shownSource(source) + ": not a race form page: no runners");
       ++failed_;
     }
