@@ -158,6 +158,14 @@ int TagRules::firstRule(const BasicTagWalk<Char>& walk) const {
   return best;
 }
 
+int TagRules::firstRule(const ByteTagWalk& walk, Memo& memo) const {
+  if (walk.tag().size() > kHeadSize) return firstRule(walk);
+  const std::uint64_t word = headWord(walk.tag());
+  Memo::Slot& slot = memo.slotFor(word);
+  if (slot.word != word) slot = {word, firstRule(walk)};
+  return slot.rule;
+}
+
 template class BasicTagWalk<char16_t>;
 template class BasicTagWalk<char>;
 template int TagRules::firstRule(const TagWalk&) const;

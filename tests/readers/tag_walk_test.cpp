@@ -72,5 +72,18 @@ TEST(TagWalk, BytesWalkAsTheirText) {
   }
 }
 
+// Many short tags, so that several share a place of the memo.
+TEST(TagWalk, RememberedRulesAreEachTagsOwn) {
+  std::string page;
+  for (const char* tag : {"<td>", "</td>", "<td x>", "<tr>", "</a>", "<b>", "</b>", "<hr>", "<x1234567>"})
+    page += tag;
+  for (char c = 'a'; c <= 'z'; ++c) page += std::string("<") + c + "><" + c + "d><t" + c + "><b" + c + " >";
+  TagRules::Memo memo;
+  for (int pass = 0; pass < 2; ++pass) {
+    ByteTagWalk walk(page);
+    while (walk.nextTag()) EXPECT_EQ(rules().firstRule(walk, memo), rules().firstRule(walk)) << walk.tag();
+  }
+}
+
 }  // namespace
 }  // namespace placewise
