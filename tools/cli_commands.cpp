@@ -74,24 +74,35 @@ struct RacePage {
   std::string error;   // why the page could not be read
   RaceReport report;   // its storage kept for the slot's next page
   std::string output;  // in the command's form, CSV under its header
-  std::string bytes;   // a saved page as scanned (normalised)
+  std::string bytes;   // a saved page as scanned (normalised), for the record
   Text fetched;        // an address's or browser page's text
-  RaceHeader header;   // kept only when the race is to be recorded
+  RaceHeader header;   // for the record
 
   Text text() const { return onCaller ? fetched : fromAnsi(bytes); }
 };
 
-void readSavedPage(RacePageReader& reader, const std::string& source, bool keepHeader, RacePage& page) {
+// What each thread reads saved pages with, kept from page to page: the
+// pages in flight hold only what is printed of them.
+struct SavedPageReader {
+  RacePageReader reader;
+  std::string bytes;
+};
+
+// A saved page's report; with `keepPage`, its bytes and header too, for the
+// record.
+void readSavedPage(SavedPageReader& saved, const std::string& source, bool keepPage, RacePage& page) {
   try {
-    readPageFile(source, pageSizeLimit(), page.bytes);
-    reader.read(page.bytes, page.report);
+    readPageFile(source, pageSizeLimit(), saved.bytes);
+    saved.reader.read(saved.bytes, page.report);
   } catch (const std::runtime_error& e) {
     page.error = e.what();
     page.read = false;
     return;
   }
   page.read = true;
-  if (keepHeader) page.header = reader.header();
+  if (!keepPage) return;
+  page.bytes.swap(saved.bytes);
+  page.header = saved.reader.header();
 }
 
 void readOnCaller(const std::string& source, bool document, RacePage& page) {
@@ -145,7 +156,7 @@ class RaceRun {
 
   int run() {
     const std::size_t helpers = helperThreadsFor(command_.sources.size());
-    std::vector<RacePageReader> readers(helpers + 1);
+    std::vector<SavedPageReader> readers(helpers + 1);
     OrderedWork<RacePage> pages(kPagesInFlightPerThread * (helpers + 1));
     pages.run(
         command_.sources.size(), helpers,
@@ -158,7 +169,7 @@ class RaceRun {
  private:
   static constexpr std::size_t kPagesInFlightPerThread = 4;
 
-  void prepare(RacePageReader& reader, std::size_t index, RacePage& page) const {
+  void prepare(SavedPageReader& reader, std::size_t index, RacePage& page) const {
     const std::string& source = command_.sources[index];
     page.onCaller = command_.document || isWebAddress(source);
     if (page.onCaller) return;
