@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <type_traits>
 
 #include "readers/page_normaliser.hpp"
 #include "readers/tag_walk.hpp"
@@ -110,14 +111,18 @@ class RacePageScan {
  private:
   bool walk(View<Char> page) {
     BasicTagWalk<Char> walk(page);
-    const TagRules& rules = raceTagRules();
     while (walk.nextTag()) {
-      classify(rules.firstRule(walk));
+      classify(ruleOf(walk));
       if (!walk.nextPiece()) return false;
       if (!walk.piece().empty()) takePiece(walk.piece(), isLinkEnd(walk.tag()));
       if (ruleCount_ == 2) return true;
     }
     return false;
+  }
+
+  int ruleOf(const BasicTagWalk<Char>& walk) {
+    if constexpr (std::is_same_v<Char, char>) return raceTagRules().firstRule(walk, memo_);
+    else return raceTagRules().firstRule(walk);
   }
 
   void classify(int rule) {
@@ -196,6 +201,7 @@ class RacePageScan {
   bool afterLink_ = false;
   View<Char> lastPiece_;  // when set, the gathered text (not yet copied)
   Text decoded_;          // a kept piece of bytes as text
+  TagRules::Memo memo_;   // for a page of bytes
 };
 
 template <typename Char>

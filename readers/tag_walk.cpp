@@ -7,6 +7,10 @@
 
 #include "readers/char_search.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace placewise {
 namespace {
 
@@ -41,6 +45,24 @@ bool startsWith(std::string_view text, TextView pattern, std::uint64_t word, std
   return true;
 }
 
+#if defined(__SSE2__)
+constexpr std::size_t kShortTag = 16;
+
+// A tag of at most sixteen bytes, from `source` that holds sixteen, copied
+// upper-cased into `out` (sixteen bytes, zero after the tag) in one
+// register; gives the mask of its "<" places.
+unsigned takeShortTag(const char* source, std::size_t length, char* out) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+  const __m128i upper = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+  const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)),
+                                        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m128i tag = _mm_and_si128(upper, inside);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), tag);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tag, _mm_set1_epi8('<'))));
+}
+#endif
+
 }  // namespace
 
 template <typename Char>
@@ -64,22 +86,34 @@ bool BasicTagWalk<Char>::nextPiece() {
   return true;
 }
 
-// Copies the tag upper-cased into the reused buffer, noting each "<".
+// Copies the tag upper-cased into the reused buffer, noting each "<". A
+// short tag of bytes, the most common kind, is taken in one register.
 template <typename Char>
 void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
   const std::size_t length = end - begin + 1;
-  tag_.resize(length + kTagPadding);
-  std::fill(tag_.begin() + static_cast<std::ptrdiff_t>(length), tag_.end(), Char(0));
   tagLength_ = length;
   openings_.clear();
+  tagEnd_ = end;
+  position_ = end + 1;
   const Char* source = text_.data() + begin;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Char, char>) {
+    if (length <= kShortTag && begin + kShortTag <= text_.size()) {
+      if (tag_.size() < kShortTag + kTagPadding) tag_.resize(kShortTag + kTagPadding);
+      std::fill_n(tag_.begin() + kShortTag, kTagPadding, Char(0));
+      for (unsigned marks = takeShortTag(source, length, tag_.data()); marks != 0; marks &= marks - 1)
+        openings_.push_back(static_cast<std::size_t>(__builtin_ctz(marks)));
+      return;
+    }
+  }
+#endif
+  tag_.resize(length + kTagPadding);
+  std::fill(tag_.begin() + static_cast<std::ptrdiff_t>(length), tag_.end(), Char(0));
   for (std::size_t i = 0; i < length; ++i) {
     const Char c = source[i];
     if (c == Char('<')) openings_.push_back(i);
     tag_[i] = upperFast(c);
   }
-  tagEnd_ = end;
-  position_ = end + 1;
 }
 
 TagRules::TagRules(std::initializer_list<Pattern> patterns) {
@@ -122,6 +156,14 @@ int TagRules::firstRule(const BasicTagWalk<Char>& walk) const {
     if (rule != 0 && (best == 0 || rule < best)) best = rule;
   }
   return best;
+}
+
+int TagRules::firstRule(const ByteTagWalk& walk, Memo& memo) const {
+  if (walk.tag().size() > kHeadSize) return firstRule(walk);
+  const std::uint64_t word = headWord(walk.tag());
+  Memo::Slot& slot = memo.slotFor(word);
+  if (slot.word != word) slot = {word, firstRule(walk)};
+  return slot.rule;
 }
 
 template class BasicTagWalk<char16_t>;

@@ -75,6 +75,25 @@ class TagRules {
   template <typename Char>
   int firstRule(const BasicTagWalk<Char>& walk) const;
 
+  // The rules of the short tags of bytes met last. A tag of at most eight
+  // bytes is one word, padding included, and a page repeats a few such
+  // tags ("<TD>", "</TD>") hundreds of times: met again, it is classified
+  // by one comparison. One memo for each walk.
+  class Memo {
+   public:
+    struct Slot {
+      std::uint64_t word = 0;  // no tag is 0: every tag starts with "<"
+      int rule = 0;
+    };
+    Slot& slotFor(std::uint64_t word) { return slots_[(word * 0x9E3779B97F4A7C15u) >> 58]; }
+
+   private:
+    Slot slots_[64];
+  };
+
+  // firstRule, remembered in `memo` for short tags.
+  int firstRule(const BasicTagWalk<char>& walk, Memo& memo) const;
+
  private:
   // A pattern with its first eight characters as the bytes of one word
   // (ASCII, zero-padded), so a tag of bytes compares them in one step.

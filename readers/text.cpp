@@ -32,6 +32,13 @@ constexpr std::array<CasePair, 6> kExtraPairs = {{{0x0161, 0x0160},
                                                   {0x03BC, 0x039C},
                                                   {0x0192, 0x0191}}};
 
+// A code-page byte as the character it stands for.
+char16_t widened(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
+  return b;
+}
+
 }  // namespace
 
 bool codePageByte(char16_t c, unsigned char& out) {
@@ -48,11 +55,7 @@ bool codePageByte(char16_t c, unsigned char& out) {
   return false;
 }
 
-char16_t charFromAnsi(char byte) {
-  const auto b = static_cast<unsigned char>(byte);
-  if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
-  return b;
-}
+char16_t charFromAnsi(char byte) { return widened(byte); }
 
 Text fromAnsi(std::string_view bytes) {
   Text out;
@@ -65,6 +68,7 @@ Text fromAnsi(std::string_view bytes) {
 // character; such a block goes byte by byte.
 void fromAnsi(std::string_view bytes, Text& out) {
   out.resize(bytes.size());
+  char16_t* const to = out.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -72,14 +76,14 @@ void fromAnsi(std::string_view bytes, Text& out) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
     const __m128i remapped = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
     if (_mm_movemask_epi8(remapped) != 0) {
-      for (std::size_t k = i; k < i + 16; ++k) out[k] = charFromAnsi(bytes[k]);
+      for (std::size_t k = i; k < i + 16; ++k) to[k] = widened(bytes[k]);
       continue;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i + 8), _mm_unpackhi_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, zero));
   }
 #endif
-  for (; i < bytes.size(); ++i) out[i] = charFromAnsi(bytes[i]);
+  for (; i < bytes.size(); ++i) to[i] = widened(bytes[i]);
 }
 
 Text fromUtf8(std::string_view utf8) {

@@ -12,17 +12,18 @@ namespace placewise {
 namespace {
 
 // A scan that fails part-way still lists the runners stored before it.
+// The report's rows are assigned in place, so a report kept from the page
+// before lends them its storage.
 template <typename Page, typename Scan>
-RaceReport reportOf(Page& page, RaceRecordStore& store, Scan scan) {
+void reportInto(RaceReport& report, Page& page, RaceRecordStore& store, Scan scan) {
   try {
     scan(page, store);
   } catch (const ScanFailure&) {
   }
-  RaceReport report;
   const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
-  for (int r = 1; r <= lastRunner; ++r) report.runners.push_back(runnerRow(store.runners[r]));
+  report.runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
+  for (int r = 1; r <= lastRunner; ++r) assignRunnerRow(report.runners[static_cast<std::size_t>(r - 1)], store.runners[r]);
   report.tips = computeTips(report.runners, report.breakdown);
-  return report;
 }
 
 // Back to a fresh store's state, keeping the texts' storage. A scan writes
@@ -54,7 +55,8 @@ RaceReport raceReport(Text pageText) {
 
 RaceReport raceReport(Text pageText, RaceHeader& header) {
   auto store = std::make_unique<RaceRecordStore>();
-  RaceReport report = reportOf(pageText, *store, [](Text& page, RaceRecordStore& s) { scanRacePage(page, s); });
+  RaceReport report;
+  reportInto(report, pageText, *store, [](Text& page, RaceRecordStore& s) { scanRacePage(page, s); });
   header = store->raceHeader;
   return report;
 }
@@ -63,8 +65,14 @@ RacePageReader::RacePageReader() : store_(std::make_unique<RaceRecordStore>()) {
 RacePageReader::~RacePageReader() = default;
 
 RaceReport RacePageReader::read(std::string& pageBytes) {
+  RaceReport report;
+  read(pageBytes, report);
+  return report;
+}
+
+void RacePageReader::read(std::string& pageBytes, RaceReport& report) {
   clearStore(*store_);
-  return reportOf(pageBytes, *store_, [](std::string& page, RaceRecordStore& s) { scanSavedRacePage(page, s); });
+  reportInto(report, pageBytes, *store_, [](std::string& page, RaceRecordStore& s) { scanSavedRacePage(page, s); });
 }
 
 std::string noTipsReason(const RaceReport& report) {

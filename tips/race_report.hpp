@@ -42,6 +42,8 @@ class RacePageReader {
   // the bytes are normalised in place, so fromAnsi(pageBytes) is then the
   // page text as the scan read it.
   RaceReport read(std::string& pageBytes);
+  // The same into `report`, whose storage is kept for the next page.
+  void read(std::string& pageBytes, RaceReport& report);
   // The cells of the last page's race header table.
   const RaceHeader& header() const { return store_->raceHeader; }
 

@@ -3,21 +3,39 @@
 
 namespace placewise {
 
-Text namePart(TextView horseNameBarrier) {
-  return trimSpaces(horseNameBarrier.substr(0, horseNameBarrier.find(u'(')));
+namespace {
+
+TextView namePartView(TextView horseNameBarrier) {
+  return trimSpacesView(horseNameBarrier.substr(0, horseNameBarrier.find(u'(')));
 }
 
-Text barrierPart(TextView horseNameBarrier) {
+TextView barrierPartView(TextView horseNameBarrier) {
   const std::size_t lastSpace = horseNameBarrier.rfind(u' ');
   const TextView word = lastSpace == TextView::npos ? horseNameBarrier : horseNameBarrier.substr(lastSpace + 1);
-  if (word.size() >= 3 && word.front() == u'(' && word.back() == u')') return Text(word.substr(1, word.size() - 2));
-  if (word.size() >= 2) return Text(1, word[word.size() - 2]);
-  return Text(word);
+  if (word.size() >= 3 && word.front() == u'(' && word.back() == u')') return word.substr(1, word.size() - 2);
+  if (word.size() >= 2) return word.substr(word.size() - 2, 1);
+  return word;
 }
 
+}  // namespace
+
+Text namePart(TextView horseNameBarrier) { return Text(namePartView(horseNameBarrier)); }
+
+Text barrierPart(TextView horseNameBarrier) { return Text(barrierPartView(horseNameBarrier)); }
+
 RunnerRow runnerRow(const RunnerRecord& record) {
-  return {record.runnerNo, record.form,   namePart(record.horseNameBarrier),
-          record.jockey,   record.weight, barrierPart(record.horseNameBarrier)};
+  RunnerRow row;
+  assignRunnerRow(row, record);
+  return row;
+}
+
+void assignRunnerRow(RunnerRow& row, const RunnerRecord& record) {
+  row.rowText.assign(record.runnerNo);
+  row.form.assign(record.form);
+  row.horseName.assign(namePartView(record.horseNameBarrier));
+  row.jockey.assign(record.jockey);
+  row.weight.assign(record.weight);
+  row.barrier.assign(barrierPartView(record.horseNameBarrier));
 }
 
 }  // namespace placewise

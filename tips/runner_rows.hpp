@@ -24,5 +24,7 @@ Text namePart(TextView horseNameBarrier);
 Text barrierPart(TextView horseNameBarrier);
 
 RunnerRow runnerRow(const RunnerRecord& record);
+// The same into `row`, whose texts' storage is kept.
+void assignRunnerRow(RunnerRow& row, const RunnerRecord& record);
 
 }  // namespace placewise

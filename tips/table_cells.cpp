@@ -89,6 +89,14 @@ std::string tableCell(TextView text) {
 }
 
 void appendTableCell(std::string& out, TextView text) {
+  // Most cells are printable ASCII throughout: one byte a character.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; })) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    std::transform(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](char16_t c) { return static_cast<char>(c); });
+    return;
+  }
   std::size_t plainFrom = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

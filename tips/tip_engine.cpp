@@ -182,6 +182,7 @@ std::vector<TipRow> computeTips(std::span<const RunnerRow> rows, RaceBreakdown& 
   const std::optional<std::int16_t> divisor = winDivisor(ratings[order[2] - 1]);
   if (!divisor) return {};
   std::vector<TipRow> tips;
+  tips.reserve(3);
   for (std::int16_t k = 1; k <= 3; ++k) {
     const std::int16_t r = order[k - 1];
     const std::optional<long long> win = winPercent(ratings[r - 1], *divisor);

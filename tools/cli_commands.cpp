@@ -5,7 +5,6 @@
 #include <chrono>
 #include <ctime>
 #include <iostream>
-#include <optional>
 #include <string_view>
 
 #include "service/addresses.hpp"
@@ -15,6 +14,7 @@
 #include "tools/cli_network.hpp"
 #include "tools/cli_output.hpp"
 #include "tools/cli_record.hpp"
+#include "tools/ordered_work.hpp"
 
 namespace placewise {
 namespace {
@@ -54,63 +54,6 @@ PageText selectionPageText(const std::string& source) {
   }
 }
 
-// The race pages of one call read one after another: saved pages through
-// one reader that keeps its buffers between them, the others (addresses,
-// browser pages) each through the document. A page that cannot be read is
-// said on standard error.
-class RaceReports {
- public:
-  explicit RaceReports(bool document) : document_(document) {}
-
-  std::optional<RaceReport> read(const std::string& source) {
-    try {
-      if (!document_ && !isWebAddress(source)) {
-        readPageFile(source, pageSizeLimit(), bytes_);
-        usedReader_ = true;
-        return reader_.read(bytes_);
-      }
-    } catch (const std::runtime_error& e) {
-      sayFailure(e.what());
-      return std::nullopt;
-    }
-    PageText page = racePageText(source, document_);
-    if (!page.error.empty()) {
-      sayFailure(page.error);
-      return std::nullopt;
-    }
-    usedReader_ = false;
-    fetched_ = std::move(page.text);
-    return raceReport(fetched_, fetchedHeader_);
-  }
-
-  // The last page read, as text (a saved page decoded only now), and the
-  // cells of its race header table.
-  Text text() const { return usedReader_ ? fromAnsi(bytes_) : fetched_; }
-  const RaceHeader& header() const { return usedReader_ ? reader_.header() : fetchedHeader_; }
-
- private:
-  bool document_;
-  bool usedReader_ = false;
-  std::string bytes_;
-  RacePageReader reader_;
-  Text fetched_;
-  RaceHeader fetchedHeader_;
-};
-
-// A page's CSV rows as it is read, so nothing is held for the pages after
-// it; the header goes before the first page's rows only.
-void printRaceCsv(RaceReport report, const std::string& source, bool first) {
-  static const std::size_t headerSize = sheetCsv({}).size();
-  MeetingSheet page;
-  SheetRace& race = page.meetings.emplace_back().races.emplace_back();
-  race.address = source;
-  race.state = SheetRaceState::Done;
-  race.error = noTipsReason(report);
-  race.report = std::move(report);
-  const std::string rows = sheetCsv(page);
-  std::cout << (first ? std::string_view(rows) : std::string_view(rows).substr(headerSize));
-}
-
 // A page's file name or address as a message names it: control characters
 // made visible, a password in an address hidden.
 std::string shownSource(const std::string& source) {
@@ -122,22 +65,149 @@ int statusFor(std::size_t failed, std::size_t all) {
   return failed == all ? 1 : 3;
 }
 
-// Tables of several pages: each under a line naming it, apart by an empty
-// line. Each page's tables are written out before the next page is read,
-// through one buffer kept for all of them.
-void printRaceTables(const RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form,
-                     std::string& tables) {
-  tables.clear();
-  if (command.sources.size() > 1) {
-    if (index > 0) tables += '\n';
-    tables += "Page\t";
-    appendTableCell(tables, fromUtf8(command.sources[index]));
-    tables += '\n';
+// One page of a race command. A saved page is read, and its output made
+// ready, on whichever thread takes it; an address or a browser page goes
+// through the network module, on the calling thread in its turn.
+struct RacePage {
+  bool onCaller = false;
+  bool read = false;
+  std::string error;   // why the page could not be read
+  RaceReport report;   // its storage kept for the slot's next page
+  std::string output;  // in the command's form, CSV under its header
+  std::string bytes;   // a saved page as scanned (normalised), for the record
+  Text fetched;        // an address's or browser page's text
+  RaceHeader header;   // for the record
+
+  Text text() const { return onCaller ? fetched : fromAnsi(bytes); }
+};
+
+// What each thread reads saved pages with, kept from page to page: the
+// pages in flight hold only what is printed of them.
+struct SavedPageReader {
+  RacePageReader reader;
+  std::string bytes;
+};
+
+// A saved page's report; with `keepPage`, its bytes and header too, for the
+// record.
+void readSavedPage(SavedPageReader& saved, const std::string& source, bool keepPage, RacePage& page) {
+  try {
+    readPageFile(source, pageSizeLimit(), saved.bytes);
+    saved.reader.read(saved.bytes, page.report);
+  } catch (const std::runtime_error& e) {
+    page.error = e.what();
+    page.read = false;
+    return;
   }
-  appendRaceTables(tables, report, command.breakdown);
-  if (form == OutputForm::AlignedTables) std::cout << tablesIn(form, tables);
-  else std::cout << tables;
+  page.read = true;
+  if (!keepPage) return;
+  page.bytes.swap(saved.bytes);
+  page.header = saved.reader.header();
 }
+
+void readOnCaller(const std::string& source, bool document, RacePage& page) {
+  PageText text = racePageText(source, document);
+  page.error = std::move(text.error);
+  page.read = page.error.empty();
+  if (!page.read) return;
+  page.fetched = std::move(text.text);
+  page.report = raceReport(page.fetched, page.header);
+}
+
+// A page's CSV rows under the header, as a sheet of one race would give them.
+std::string raceCsv(RaceReport& report, const std::string& source) {
+  MeetingSheet page;
+  SheetRace& race = page.meetings.emplace_back().races.emplace_back();
+  race.address = source;
+  race.state = SheetRaceState::Done;
+  race.error = noTipsReason(report);
+  race.report = std::move(report);
+  std::string rows = sheetCsv(page);
+  report = std::move(race.report);
+  return rows;
+}
+
+// A page's output in the command's form into `out`: its JSON line, its CSV
+// rows, or its tables, under a line naming it when there are several pages
+// and apart from the page before by an empty line.
+void formatRacePage(RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form,
+                    std::string& out) {
+  out.clear();
+  if (form == OutputForm::Json) out = raceJson(report, command.breakdown);
+  if (form == OutputForm::Csv) out = raceCsv(report, command.sources[index]);
+  if (!isTables(form)) return;
+  if (command.sources.size() > 1) {
+    if (index > 0) out += '\n';
+    out += "Page\t";
+    appendTableCell(out, fromUtf8(command.sources[index]));
+    out += '\n';
+  }
+  appendRaceTables(out, report, command.breakdown);
+  if (form == OutputForm::AlignedTables) out = tablesIn(form, std::move(out));
+}
+
+// The race command over its pages. Saved pages are read and their output
+// made on a few threads at once, a few pages ahead of the one printed; each
+// page is then said, recorded and printed in the order given, so the output
+// is the same as one page after another.
+class RaceRun {
+ public:
+  RaceRun(const RaceCommand& command, OutputForm form) : command_(command), form_(form), recorder_(command.record) {}
+
+  int run() {
+    const std::size_t helpers = helperThreadsFor(command_.sources.size());
+    std::vector<SavedPageReader> readers(helpers + 1);
+    OrderedWork<RacePage> pages(kPagesInFlightPerThread * (helpers + 1));
+    pages.run(
+        command_.sources.size(), helpers,
+        [&](std::size_t worker, std::size_t index, RacePage& page) { prepare(readers[worker], index, page); },
+        [&](std::size_t index, RacePage& page) { hand(index, page); });
+    if (form_ == OutputForm::Csv && printed_ == 0) std::cout << sheetCsv({});
+    return statusFor(failed_, command_.sources.size());
+  }
+
+ private:
+  static constexpr std::size_t kPagesInFlightPerThread = 4;
+
+  void prepare(SavedPageReader& reader, std::size_t index, RacePage& page) const {
+    const std::string& source = command_.sources[index];
+    page.onCaller = command_.document || isWebAddress(source);
+    if (page.onCaller) return;
+    readSavedPage(reader, source, command_.record, page);
+    if (page.read) formatRacePage(page.report, command_, index, form_, page.output);
+  }
+
+  void hand(std::size_t index, RacePage& page) {
+    const std::string& source = command_.sources[index];
+    if (page.onCaller) readOnCaller(source, command_.document, page);
+    if (!page.read) {
+      sayFailure(page.error);
+      ++failed_;
+      return;
+    }
+    if (page.onCaller) formatRacePage(page.report, command_, index, form_, page.output);
+    if (recorder_.wants(page.report)) recorder_.recordRacePage(source, page.text(), page.report, page.header);
+    if (page.report.runners.empty()) {
+      sayFailure(shownSource(source) + ": not a race form page: no runners");
+      ++failed_;
+    }
+    print(page.output);
+  }
+
+  // The CSV header goes before the first page's rows only.
+  void print(std::string_view output) {
+    static const std::size_t csvHeaderSize = sheetCsv({}).size();
+    if (form_ == OutputForm::Csv && printed_ > 0) output.remove_prefix(csvHeaderSize);
+    ++printed_;
+    std::cout << output;
+  }
+
+  const RaceCommand& command_;
+  const OutputForm form_;
+  CliRecorder recorder_;
+  std::size_t failed_ = 0;
+  std::size_t printed_ = 0;
+};
 
 // Today's local date as the selection page's date list writes it.
 DatePieces todaysDate() {
@@ -213,30 +283,7 @@ std::string ServiceChoice::baseFor(const std::string& source) const {
   return configured;
 }
 
-int runRace(const RaceCommand& command, OutputForm form) {
-  RaceReports reports(command.document);
-  std::size_t failed = 0;
-  std::size_t printed = 0;
-  CliRecorder recorder(command.record);
-  std::string tables;
-  for (std::size_t i = 0; i < command.sources.size(); ++i) {
-    std::optional<RaceReport> report = reports.read(command.sources[i]);
-    if (!report) {
-      ++failed;
-      continue;
-    }
-    if (recorder.wants(*report)) recorder.recordRacePage(command.sources[i], reports.text(), *report, reports.header());
-    if (report->runners.empty()) {
-      sayFailure(shownSource(command.sources[i]) + ": not a race form page: no runners");
-      ++failed;
-    }
-    if (form == OutputForm::Json) std::cout << raceJson(*report, command.breakdown);
-    if (isTables(form)) printRaceTables(*report, command, i, form, tables);
-    if (form == OutputForm::Csv) printRaceCsv(std::move(*report), command.sources[i], printed++ == 0);
-  }
-  if (form == OutputForm::Csv && printed == 0) std::cout << sheetCsv({});
-  return statusFor(failed, command.sources.size());
-}
+int runRace(const RaceCommand& command, OutputForm form) { return RaceRun(command, form).run(); }
 
 int runMeetings(const std::string& source, const ServiceChoice& service, OutputForm form) {
   PageText page = selectionPageText(source);

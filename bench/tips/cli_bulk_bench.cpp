@@ -7,6 +7,8 @@
 // memory that grows with the pages shows. Pages are the stand-in service's
 // race pages of many days, saved as it serves them.
 // Usage: placewise_cli_bulk_bench [PLACEWISE_CLI]
+//        placewise_cli_bulk_bench --save-pages FOLDER  (the 10,000 pages
+//        only, kept in FOLDER, to compare outputs of two builds on them)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -130,6 +132,10 @@ bool compare(const std::string& self, const std::string& cli, const std::vector<
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--read-floor") return readFloor(argc - 2, argv + 2);
+  if (argc > 2 && std::string(argv[1]) == "--save-pages") {
+    fs::create_directories(argv[2]);
+    return savePages(argv[2], 10'000).size() == 10'000 ? 0 : 1;
+  }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string cli = argc > 1 ? argv[1] : PLACEWISE_CLI;
   const fs::path folder = fs::temp_directory_path() / ("placewise_bulk_" + std::to_string(::getpid()));

@@ -129,6 +129,37 @@ TEST_F(Cli, SeveralPagesInOneCallInTheOrderGiven) {
                             fileText(fixture("race.tsv")));
 }
 
+// Many pages are read a few at a time, yet each page's output, and what
+// is said of a page that fails, comes in the order given, exactly as each
+// page alone gives it; the CSV header comes once.
+TEST_F(Cli, ManyPagesGiveWhatEachGivesAloneInTheOrderGiven) {
+  std::ofstream(dir_ / "empty.html").close();
+  const std::vector<std::string> kinds = {fixture("race.html").string(), (dir_ / "missing.html").string(),
+                                          (dir_ / "empty.html").string(), fixture("race_cut_short.html").string(),
+                                          fixture("race_controls.html").string()};
+  std::vector<std::string> pages;
+  for (std::size_t i = 0; i < 60; ++i) pages.push_back(kinds[i * 7 % kinds.size()]);
+  for (const std::string form : {"--tsv", "--json", "--csv"}) {
+    std::vector<CliOutcome> alone;
+    for (const std::string& kind : kinds) alone.push_back(run({form, "race", kind}));
+    CliOutcome expected{3, {}, {}};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const CliOutcome& page = alone[i * 7 % kinds.size()];
+      expected.err += page.err;
+      if (page.out.empty()) continue;
+      if (form == "--tsv") expected.out += (i > 0 ? "\nPage\t" : "Page\t") + pages[i] + "\n" + page.out;
+      if (form == "--json") expected.out += page.out;
+      if (form == "--csv") expected.out += expected.out.empty() ? page.out : page.out.substr(page.out.find("\r\n") + 2);
+    }
+    std::vector<std::string> args = {form, "race"};
+    args.insert(args.end(), pages.begin(), pages.end());
+    const CliOutcome all = run(args);
+    EXPECT_EQ(all.status, expected.status) << form;
+    EXPECT_EQ(all.out, expected.out) << form;
+    EXPECT_EQ(all.err, expected.err) << form;
+  }
+}
+
 // The worked example's runners are the first five of race.html; two more
 // scratched runners do not change their figures.
 TEST_F(Cli, BreakdownAddsTheFiguresOfEveryRating) {
