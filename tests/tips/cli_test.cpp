@@ -72,7 +72,9 @@ TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
         << c.command[0] << " " << c.page << "\n" << outcome.out;
     EXPECT_EQ(outcome.out.back(), '\n') << c.page;
     EXPECT_TRUE(outcome.err.ends_with(c.err)) << c.page << outcome.err;
-    if (!*c.err) EXPECT_EQ(outcome.err, "") << c.page;
+    if (!*c.err) {
+      EXPECT_EQ(outcome.err, "") << c.page;
+    }
   }
 }
 
@@ -281,7 +283,7 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
 // Output that cannot be written is a failure, said on standard error.
 TEST_F(Cli, OutputToAFullDeviceFails) {
   const std::string race = fixture("race.html").string();
-  for (const std::string command : {"race " + race, "--csv race " + race, "--json meetings " + fixture("meetings.html").string()}) {
+  for (const std::string& command : {"race " + race, "--csv race " + race, "--json meetings " + fixture("meetings.html").string()}) {
     const CliOutcome outcome =
         placewise::testing::runProgram("/bin/sh", {"-c", "exec \"$0\" " + command + " >/dev/full", PLACEWISE_CLI}, dir_);
     EXPECT_EQ(outcome.status, 1) << command;
