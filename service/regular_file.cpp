@@ -36,7 +36,9 @@ FileRead refused(FileRefusal refusal, std::string& bytes, int error = 0, bool fo
 // Reads to the end of the file, but no further than a byte past `limit`,
 // so that a file grown since it was looked at still shows as too large.
 // Starts with room for one byte more than the file held: reading on to its
-// end then needs no larger buffer.
+// end then needs no larger buffer, and a read that fills less than that
+// room with the whole of what the file held has met its end, so no further
+// read is needed to find it.
 FileRead readToEnd(int fd, std::size_t expected, std::size_t limit, std::string& bytes) {
   bytes.resize(std::min(expected, limit) + 1);
   std::size_t have = 0;
@@ -45,11 +47,13 @@ FileRead readToEnd(int fd, std::size_t expected, std::size_t limit, std::string&
       if (have > limit) return refused(FileRefusal::TooLarge, bytes);
       bytes.resize(std::min(limit, have + kReadStep) + 1);
     }
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    const std::size_t room = bytes.size() - have;
+    const ssize_t n = ::read(fd, bytes.data() + have, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return refused(FileRefusal::Unreadable, bytes, errno);
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
+    if (have == expected && static_cast<std::size_t>(n) < room) break;
   }
   if (have > limit) return refused(FileRefusal::TooLarge, bytes);
   bytes.resize(have);
