@@ -11,11 +11,11 @@
 #include <QSignalSpy>
 #include <QFile>
 #include <QtTest>
-#include <dirent.h>
 
 #include "app/meeting_tips_window.hpp"
 #include "raceview_test_support.hpp"
 #include "readers/race_store.hpp"
+#include "service/load_threads.hpp"
 
 using namespace placewise;
 using namespace placewise::raceview_testing;
@@ -90,27 +90,6 @@ QList<QStringList> parseCsv(const QString& text) {
 int pdfPageCount(const QByteArray& pdf) {
   static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
   return static_cast<int>(QString::fromLatin1(pdf).count(page));
-}
-
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Threads started by our own code: they keep the process's name, while the
-// toolkit's and the browser engine's threads carry names of their own and
-// come and go on their own schedules (idle pooled threads live 30 s).
-int threadCount() {
-  const QByteArray ours = readAll(QStringLiteral("/proc/self/comm"));
-  int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (const dirent* entry = readdir(tasks))
-      if (entry->d_name[0] != '.' &&
-          readAll(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(entry->d_name))) == ours)
-        ++count;
-    closedir(tasks);
-  }
-  return count;
 }
 
 // The first meeting of the day with its races as the race list lists them.
@@ -373,8 +352,6 @@ class MeetingTipsTest : public QObject {
     const MeetingSheet sheet = sheetOf(s.day);
     const std::size_t races = sheet.meetings.front().races.size();
     QVERIFY(races > 4);
-    const int threadsBefore = threadCount();
-
     MeetingTipsWindow w(sheet, {s.server.baseUrl(), {}, 4});
     QSignalSpy finished(&w, &MeetingTipsWindow::loadFinished);
     w.show();
@@ -387,7 +364,7 @@ class MeetingTipsTest : public QObject {
     QVERIFY(!w.isLoading());
     for (int row = 0; row < static_cast<int>(races); ++row) QCOMPARE(shownTipCells(w, row), QStringList{"cancelled"});
     QVERIFY(w.pgRaces->text().endsWith(", cancelled"));
-    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 10'000);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadThreads::shared().unfinished(), std::size_t{0}, 10'000);
     QTest::qWait(200);
     QCOMPARE(s.server.requestCount(), std::size_t{4});
   }
