@@ -23,6 +23,7 @@
 #include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
 #include "app/frmSplash.hpp"
+#include "app/program_style.hpp"
 
 namespace {
 
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   std::thread serving([&] { site.listen_after_bind(); });
 
   QApplication app(argc, argv);
+  placewise::useProgramStyle();
   const double appReadyMs = msSinceProcessStart();
   QTemporaryDir folder;
   std::unique_ptr<placewise::frmParser> mainWindow;
