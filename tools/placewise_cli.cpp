@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
@@ -99,7 +101,36 @@ bool readsDocuments(const RaceCommand& race) {
          });
 }
 
+constexpr std::string_view kCommandNames[] = {"race",   "meetings", "sheet",  "results",
+                                               "import", "fetch",    "record", "backtest"};
+
+// An argument the race command takes as a source wherever it stands after
+// the command: not an option, not a command's name.
+bool isPlainSource(std::string_view arg) {
+  return !arg.empty() && arg[0] != '-' &&
+         std::find(std::begin(kCommandNames), std::end(kCommandNames), arg) == std::end(kCommandNames);
+}
+
+// Where the race command's last run of plain sources starts, from its second
+// source on; `argc` when there is no such run. The parser copies each
+// argument several times over, which for thousands of saved pages costs
+// more than reading a good part of them, so these are added to the sources
+// after parsing: the parser still sees the run's first source, and the
+// sources end in the order given. The command is the first argument that is
+// neither an option nor the value of --service, as the parser finds it.
+int raceSourcesAfterParse(int argc, char** argv) {
+  int command = 1;
+  while (command < argc && argv[command][0] == '-' && std::string_view(argv[command]) != "--")
+    command += std::string_view(argv[command]) == "--service" ? 2 : 1;
+  if (command >= argc || std::string_view(argv[command]) != "race") return argc;
+  int first = argc;
+  while (first - 1 > command && isPlainSource(argv[first - 1])) --first;
+  if (std::string_view(argv[first - 1]) == "--service") ++first;
+  return std::min(first + 1, argc);
+}
+
 int run(int argc, char** argv) {
+  const int parsedArgs = raceSourcesAfterParse(argc, argv);
   CLI::App app;
   app.set_help_flag("-h,--help");
   app.require_subcommand(1);
@@ -157,13 +188,14 @@ int run(int argc, char** argv) {
     return ratingWeightsFrom(text) ? "" : "not three weights W,F,B from 0 to 1000: " + text;
   });
   try {
-    app.parse(argc, argv);
+    app.parse(parsedArgs, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << kUsage;
     return 0;
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
   }
+  if (raceCommand->parsed()) race.sources.insert(race.sources.end(), argv + parsedArgs, argv + argc);
   if ((raceCommand->parsed() && readsDocuments(race)) || sheetCommand->parsed()) startCliNetworkAhead();
   if (service.option) {
     const std::string given = *service.option;
