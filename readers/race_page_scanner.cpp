@@ -121,8 +121,8 @@ class RacePageScan {
   }
 
   int ruleOf(const BasicTagWalk<Char>& walk) {
-    if constexpr (std::is_same_v<Char, char>) return raceTagRules().firstRule(walk, memo_);
-    else return raceTagRules().firstRule(walk);
+    if constexpr (std::is_same_v<Char, char>) return rules_.firstRule(walk, memo_);
+    else return rules_.firstRule(walk);
   }
 
   void classify(int rule) {
@@ -194,6 +194,7 @@ class RacePageScan {
   }
 
   RaceRecordStore& store_;
+  const TagRules& rules_ = raceTagRules();  // looked up once, not for every tag
   int tableNo_ = 0;
   int columnNo_ = 0;
   int ruleCount_ = 0;

@@ -86,6 +86,13 @@ bool BasicTagWalk<Char>::nextPiece() {
   return true;
 }
 
+template <typename Char>
+const std::vector<std::size_t>& BasicTagWalk<Char>::tagOpenings() const {
+  for (; pendingOpenings_ != 0; pendingOpenings_ &= pendingOpenings_ - 1)
+    openings_.push_back(static_cast<std::size_t>(__builtin_ctz(pendingOpenings_)));
+  return openings_;
+}
+
 // Copies the tag upper-cased into the reused buffer, noting each "<". A
 // short tag of bytes, the most common kind, is taken in one register.
 template <typename Char>
@@ -93,6 +100,7 @@ void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
   const std::size_t length = end - begin + 1;
   tagLength_ = length;
   openings_.clear();
+  pendingOpenings_ = 0;
   tagEnd_ = end;
   position_ = end + 1;
   const Char* source = text_.data() + begin;
@@ -101,8 +109,7 @@ void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
     if (length <= kShortTag && begin + kShortTag <= text_.size()) {
       if (tag_.size() < kShortTag + kTagPadding) tag_.resize(kShortTag + kTagPadding);
       std::fill_n(tag_.begin() + kShortTag, kTagPadding, Char(0));
-      for (unsigned marks = takeShortTag(source, length, tag_.data()); marks != 0; marks &= marks - 1)
-        openings_.push_back(static_cast<std::size_t>(__builtin_ctz(marks)));
+      pendingOpenings_ = takeShortTag(source, length, tag_.data());
       return;
     }
   }
@@ -156,14 +163,6 @@ int TagRules::firstRule(const BasicTagWalk<Char>& walk) const {
     if (rule != 0 && (best == 0 || rule < best)) best = rule;
   }
   return best;
-}
-
-int TagRules::firstRule(const ByteTagWalk& walk, Memo& memo) const {
-  if (walk.tag().size() > kHeadSize) return firstRule(walk);
-  const std::uint64_t word = headWord(walk.tag());
-  Memo::Slot& slot = memo.slotFor(word);
-  if (slot.word != word) slot = {word, firstRule(walk)};
-  return slot.rule;
 }
 
 template class BasicTagWalk<char16_t>;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -39,7 +40,7 @@ class BasicTagWalk {
   View piece() const { return piece_; }
 
   // Offsets in tag() of every "<" it holds (the first is always 0).
-  const std::vector<std::size_t>& tagOpenings() const { return openings_; }
+  const std::vector<std::size_t>& tagOpenings() const;
 
  private:
   void takeTag(std::size_t begin, std::size_t end);
@@ -51,7 +52,10 @@ class BasicTagWalk {
   // read the first eight characters of any place in it as one word.
   std::basic_string<Char> tag_;
   std::size_t tagLength_ = 0;
-  std::vector<std::size_t> openings_;
+  mutable std::vector<std::size_t> openings_;
+  // A short tag of bytes notes its "<" places as bits, listed in openings_
+  // only when asked for: a tag whose rule is remembered needs none.
+  mutable unsigned pendingOpenings_ = 0;
   View piece_;
 };
 
@@ -91,8 +95,17 @@ class TagRules {
     Slot slots_[64];
   };
 
-  // firstRule, remembered in `memo` for short tags.
-  int firstRule(const BasicTagWalk<char>& walk, Memo& memo) const;
+  // firstRule, remembered in `memo` for short tags. Inline: most tags of a
+  // page are found in the memo, and a call would cost as much as the look.
+  int firstRule(const BasicTagWalk<char>& walk, Memo& memo) const {
+    const std::string_view tag = walk.tag();
+    if (tag.size() > kTagPadding) return firstRule(walk);
+    std::uint64_t word;
+    std::memcpy(&word, tag.data(), sizeof word);
+    Memo::Slot& slot = memo.slotFor(word);
+    if (slot.word != word) slot = {word, firstRule(walk)};
+    return slot.rule;
+  }
 
  private:
   // A pattern with its first eight characters as the bytes of one word

@@ -63,9 +63,18 @@ Text fromAnsi(std::string_view bytes) {
   return out;
 }
 
-// Sixteen bytes at a time where the processor allows, widened as they are
-// unless one lies in 0x80..0x9F, the only bytes that stand for another
-// character; such a block goes byte by byte.
+#if defined(__SSE2__)
+// Whether a block holds a byte in 0x80..0x9F.
+bool remaps(__m128i block) {
+  const __m128i high = _mm_cmpeq_epi8(_mm_and_si128(block, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
+  return _mm_movemask_epi8(high) != 0;
+}
+#endif
+
+// Sixteen bytes at a time where the processor allows, then eight (most
+// kept texts are short), widened as they are unless one lies in
+// 0x80..0x9F, the only bytes that stand for another character; such a
+// block goes byte by byte.
 void fromAnsi(std::string_view bytes, Text& out) {
   out.resize(bytes.size());
   char16_t* const to = out.data();
@@ -74,13 +83,19 @@ void fromAnsi(std::string_view bytes, Text& out) {
   const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= bytes.size(); i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i remapped = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_set1_epi8(char(0x80)));
-    if (_mm_movemask_epi8(remapped) != 0) {
+    if (remaps(v)) {
       for (std::size_t k = i; k < i + 16; ++k) to[k] = widened(bytes[k]);
       continue;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+  if (i + 8 <= bytes.size()) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    if (!remaps(v)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, zero));
+      i += 8;
+    }
   }
 #endif
   for (; i < bytes.size(); ++i) to[i] = widened(bytes[i]);

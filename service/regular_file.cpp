@@ -63,7 +63,11 @@ FileRead readToEnd(int fd, std::size_t expected, std::size_t limit, std::string&
 }  // namespace
 
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes) {
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  return readRegularFile(path.c_str(), limit, bytes);
+}
+
+FileRead readRegularFile(const char* path, std::size_t limit, std::string& bytes) {
+  const Descriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
     const int error = errno;
     return refused(error == ENOENT || error == ENOTDIR ? FileRefusal::NotFound : FileRefusal::Unreadable, bytes,

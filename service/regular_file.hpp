@@ -28,5 +28,8 @@ struct FileRead {
 // The bytes of the regular file at `path` into `bytes`, whose storage is
 // kept for the next file; `bytes` is left empty when the file is refused.
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes);
+// The same for a path as the system takes it, with no path object made
+// (one for each of many saved pages adds up).
+FileRead readRegularFile(const char* path, std::size_t limit, std::string& bytes);
 
 }  // namespace placewise

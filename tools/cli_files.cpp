@@ -27,7 +27,7 @@ std::string readPageFile(const std::string& path, std::size_t limit) {
 }
 
 void readPageFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  const FileRead read = readRegularFile(path, limit, bytes);
+  const FileRead read = readRegularFile(path.c_str(), limit, bytes);
   switch (read.refusal) {
     case FileRefusal::None:
       return;
