@@ -167,13 +167,9 @@ class RacePageScan {
   }
 
   // Files a piece of cell text; a piece of bytes is decoded only when the
-  // store keeps it.
+  // store keeps it, into the field it goes to.
   void file(TextView text) { storeRaceField(store_, tableNo_, text, columnNo_); }
-  void file(std::string_view bytes) {
-    if (!keepsRaceField(tableNo_, columnNo_)) return;
-    fromAnsi(bytes, decoded_);
-    moveRaceField(store_, tableNo_, decoded_, columnNo_);
-  }
+  void file(std::string_view bytes) { storeRaceFieldBytes(store_, tableNo_, bytes, columnNo_); }
 
   // The gathered text is the last piece itself until a piece after a link
   // end tag is joined to it; only then is it copied.
@@ -201,7 +197,6 @@ class RacePageScan {
   bool stakesSeen_ = false;
   bool afterLink_ = false;
   View<Char> lastPiece_;  // when set, the gathered text (not yet copied)
-  Text decoded_;          // a kept piece of bytes as text
   TagRules::Memo memo_;   // for a page of bytes
 };
 

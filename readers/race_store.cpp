@@ -126,8 +126,12 @@ void storeRaceField(RaceRecordStore& store, int table, TextView text, int& colum
   storeField(store, table, text, columnNo, [text](Text& field) { field.assign(text); });
 }
 
-void moveRaceField(RaceRecordStore& store, int table, Text& text, int& columnNo) {
-  storeField(store, table, text, columnNo, [&text](Text& field) { field.swap(text); });
+void storeRaceFieldBytes(RaceRecordStore& store, int table, std::string_view bytes, int& columnNo) {
+  if (table == kHeaderTable && columnNo == 3) {
+    storeRaceField(store, table, fromAnsi(bytes), columnNo);
+    return;
+  }
+  storeField(store, table, {}, columnNo, [bytes](Text& field) { fromAnsi(bytes, field); });
 }
 
 }  // namespace placewise

@@ -50,9 +50,9 @@ RaceRecordStore& raceStore();
 // a runner cell while runnerIndex lies outside 0..100.
 void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo);
 
-// Files `text` as storeRaceField does, but by swapping it into its field:
-// `text` is left holding the field's old contents, storage to reuse.
-void moveRaceField(RaceRecordStore& store, int table, Text& text, int& columnNo);
+// Files code-page bytes as storeRaceField files their text, decoded
+// straight into the field's kept storage.
+void storeRaceFieldBytes(RaceRecordStore& store, int table, std::string_view bytes, int& columnNo);
 
 // Whether storeRaceField keeps a text for this table and column (header
 // cells 1 to 11, runner fields 1 to 9); a text it does not keep changes
