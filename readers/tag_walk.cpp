@@ -66,27 +66,6 @@ unsigned takeShortTag(const char* source, std::size_t length, char* out) {
 }  // namespace
 
 template <typename Char>
-bool BasicTagWalk<Char>::nextTag() {
-  // After a piece the walk already stands on the next "<".
-  const bool onTag = position_ < text_.size() && text_[position_] == Char('<');
-  const std::size_t begin = onTag ? position_ : findChar(text_, Char('<'), position_);
-  if (begin == kNotFound) return false;
-  const std::size_t end = findChar(text_, Char('>'), begin + 1);
-  if (end == kNotFound) return false;
-  takeTag(begin, end);
-  return true;
-}
-
-template <typename Char>
-bool BasicTagWalk<Char>::nextPiece() {
-  const std::size_t next = findChar(text_, Char('<'), tagEnd_ + 1);
-  if (next == kNotFound) return false;
-  piece_ = text_.substr(tagEnd_ + 1, next - tagEnd_ - 1);
-  position_ = next;
-  return true;
-}
-
-template <typename Char>
 const std::vector<std::size_t>& BasicTagWalk<Char>::tagOpenings() const {
   for (; pendingOpenings_ != 0; pendingOpenings_ &= pendingOpenings_ - 1)
     openings_.push_back(static_cast<std::size_t>(__builtin_ctz(pendingOpenings_)));

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "readers/char_search.hpp"
 #include "readers/text.hpp"
 
 namespace placewise {
@@ -58,6 +59,29 @@ class BasicTagWalk {
   mutable unsigned pendingOpenings_ = 0;
   View piece_;
 };
+
+// The two steps are defined here so that a scanner's loop has them inline:
+// they run once for every tag of every page.
+template <typename Char>
+bool BasicTagWalk<Char>::nextTag() {
+  // After a piece the walk already stands on the next "<".
+  const bool onTag = position_ < text_.size() && text_[position_] == Char('<');
+  const std::size_t begin = onTag ? position_ : findChar(text_, Char('<'), position_);
+  if (begin == kNotFound) return false;
+  const std::size_t end = findChar(text_, Char('>'), begin + 1);
+  if (end == kNotFound) return false;
+  takeTag(begin, end);
+  return true;
+}
+
+template <typename Char>
+bool BasicTagWalk<Char>::nextPiece() {
+  const std::size_t next = findChar(text_, Char('<'), tagEnd_ + 1);
+  if (next == kNotFound) return false;
+  piece_ = text_.substr(tagEnd_ + 1, next - tagEnd_ - 1);
+  position_ = next;
+  return true;
+}
 
 using TagWalk = BasicTagWalk<char16_t>;
 using ByteTagWalk = BasicTagWalk<char>;
