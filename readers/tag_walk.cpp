@@ -93,6 +93,13 @@ void BasicTagWalk<Char>::takeTag(std::size_t begin, std::size_t end) {
     }
   }
 #endif
+  takeLongTag(source, length);
+}
+
+// Any other tag, character by character; apart from the short tags' step,
+// so that step needs no frame of its own.
+template <typename Char>
+void BasicTagWalk<Char>::takeLongTag(const Char* source, std::size_t length) {
   tag_.resize(length + kTagPadding);
   std::fill(tag_.begin() + static_cast<std::ptrdiff_t>(length), tag_.end(), Char(0));
   for (std::size_t i = 0; i < length; ++i) {

@@ -45,6 +45,7 @@ class BasicTagWalk {
 
  private:
   void takeTag(std::size_t begin, std::size_t end);
+  [[gnu::noinline]] void takeLongTag(const Char* source, std::size_t length);
 
   View text_;
   std::size_t position_ = 0;
