@@ -162,6 +162,27 @@ TEST_F(Cli, ManyPagesGiveWhatEachGivesAloneInTheOrderGiven) {
   }
 }
 
+// Options may stand among and after the pages, and --service's address
+// before them is no page: the output is the same as with the options first.
+TEST_F(Cli, OptionsAmongThePagesCountAsIfGivenFirst) {
+  const std::string a = fixture("race.html").string(), b = fixture("race_cut_short.html").string();
+  struct Case {
+    std::vector<std::string> given, optionsFirst;
+  };
+  const Case cases[] = {
+      {{"race", a, "--json", b, a}, {"--json", "race", a, b, a}},
+      {{"race", a, b, "--breakdown"}, {"race", "--breakdown", a, b}},
+      {{"race", "--service", "http://localhost:1", a, b}, {"--service", "http://localhost:1", "race", a, b}},
+      {{"race", "--", a, b}, {"race", a, b}},
+  };
+  for (const Case& c : cases) {
+    const CliOutcome given = run(c.given), optionsFirst = run(c.optionsFirst);
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, optionsFirst.out) << c.given[1];
+    EXPECT_EQ(given.err, optionsFirst.err) << c.given[1];
+  }
+}
+
 // The worked example's runners are the first five of race.html; two more
 // scratched runners do not change their figures.
 TEST_F(Cli, BreakdownAddsTheFiguresOfEveryRating) {
