@@ -29,7 +29,8 @@ class StandardOutput : public std::streambuf {
  private:
   bool drain();
 
-  std::array<char, 64 * 1024> buffer_{};
+  // Left unfilled: only the pages output reaches are ever touched.
+  std::array<char, 64 * 1024> buffer_;
   std::streambuf* previous_;
   bool toTerminal_;
   int failure_ = 0;
