@@ -164,7 +164,8 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
   }
-  if ((raceCommand->parsed() && readsDocuments(race)) || sheetCommand->parsed()) startCliNetworkAhead();
+  if (raceCommand->parsed() && readsDocuments(race)) startCliNetworkAhead(race.sources.size() > 1);
+  if (sheetCommand->parsed()) startCliNetworkAhead(true);
   if (service.option) {
     const std::string given = *service.option;
     service.option = cliNetwork().serviceBaseUrlFrom(given);
