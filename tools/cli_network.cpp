@@ -1,6 +1,7 @@
 // Loads the network module from where the program's private files lie: on
-// the thread that first needs it, or ahead on a thread of its own while the
-// page worker server starts on the other processor.
+// the thread that first needs it, or ahead on a thread of its own, started
+// before the program's own set-up when its arguments suggest a fetch, while
+// the page worker server starts on the other processor.
 #include "tools/cli_network.hpp"
 
 #include <dlfcn.h>
