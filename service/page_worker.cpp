@@ -240,6 +240,11 @@ void PageWorkers::warmUp() {
   prepareWorkers();
 }
 
+void PageWorkers::askAhead(bool ahead) {
+  std::lock_guard lock(mutex_);
+  askAhead_ = ahead;
+}
+
 // Under the lock.
 void PageWorkers::startServer() {
   server_.reset();
@@ -317,8 +322,10 @@ void PageWorkers::prepareWorkers() {
 // still runs, else a fresh one.
 PageWorkers::Worker PageWorkers::takeWorker() {
   std::vector<Worker> taken;
+  bool ahead = false;
   {
     std::lock_guard lock(mutex_);
+    ahead = askAhead_;
     if (server_ && !server_->alive()) startServer();
     if (!ready_.empty()) {
       taken.push_back(std::move(ready_.back()));
@@ -327,7 +334,7 @@ PageWorkers::Worker PageWorkers::takeWorker() {
   }
   if (taken.empty() || !awaitStart(taken.back())) taken.push_back(requestWorker());
   if (!awaitStart(taken.back())) throw std::runtime_error("the page reader did not start");
-  prepareWorkers();
+  if (ahead) prepareWorkers();
   return std::move(taken.back());
 }
 

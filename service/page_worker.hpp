@@ -87,6 +87,12 @@ class PageWorkers {
   // throws std::runtime_error when it cannot be started.
   void warmUp();
 
+  // Whether a worker is asked for ahead of the next page each time one is
+  // taken (the default). A program that reads a single page turns it off:
+  // that worker would never be used, and its start would take the other
+  // processor while the page is read.
+  void askAhead(bool ahead);
+
   // Decodes `bytes` (served with `contentType`) and parses them in a worker,
   // giving back the document in `form`; throws std::runtime_error with what
   // went wrong when the page is refused, breaks a limit, or the job is
@@ -112,6 +118,7 @@ class PageWorkers {
   WorkerSettings settings_;
   std::unique_ptr<Server> server_;
   std::vector<Worker> ready_;  // asked for ahead, or kept after a page
+  bool askAhead_ = true;
 };
 
 }  // namespace placewise

@@ -1,6 +1,7 @@
 // Loads the network module from where the program's private files lie: on
-// the thread that first needs it, or ahead on a thread of its own while the
-// page worker server starts on the other processor.
+// the thread that first needs it, or ahead on a thread of its own, started
+// before the program's own set-up when its arguments suggest a fetch, while
+// the page worker server starts on the other processor.
 #include "tools/cli_network.hpp"
 
 #include <dlfcn.h>
@@ -11,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "service/page_worker.hpp"
@@ -51,27 +53,62 @@ const CliNetwork* loadModule() {
   return entry(&PageWorkers::shared());
 }
 
-std::once_flag started;
-std::shared_future<const CliNetwork*> module;
-std::atomic<bool> loading{false};
+// The module's load, made on first use and never destroyed: it may be
+// started before the program's own static objects are set up, and may still
+// run when they are torn down.
+struct ModuleLoad {
+  std::once_flag started;
+  std::shared_future<const CliNetwork*> module;
+  std::atomic<bool> loading{false};
+};
+
+ModuleLoad& moduleLoad() {
+  static ModuleLoad* load = new ModuleLoad;
+  return *load;
+}
 
 // Environment changes are made here, before any thread of the module's runs.
 void startLoading(std::launch how) {
-  std::call_once(started, [how] {
+  ModuleLoad& load = moduleLoad();
+  std::call_once(load.started, [&load, how] {
     skipSetUpOfUnusedLibraries();
-    module = std::async(how, loadModule).share();
-    loading = true;
+    load.module = std::async(how, loadModule).share();
+    load.loading = true;
   });
 }
 
-}  // namespace
+// Whether the command line may need the module, judged from its words
+// before it is parsed: an address, a sheet, or a page read through the
+// document. A wrong guess costs a module loaded for nothing.
+bool mayNeedModule(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.find("://") != std::string_view::npos || word == "sheet" || word == "--document") return true;
+  }
+  return false;
+}
 
-void startCliNetworkAhead() {
+// Starts the module's load before the program's own static objects are set
+// up and its command line parsed, so that the load overlaps them. The C
+// library passes the program's arguments to start-up functions.
+__attribute__((constructor(101))) void loadAheadOfMain(int argc, char** argv, char**) {
+  if (!mayNeedModule(argc, argv)) return;
   try {
     startLoading(std::launch::async);
   } catch (const std::system_error&) {
     // No thread for it: the module is loaded when first needed.
   }
+}
+
+}  // namespace
+
+void startCliNetworkAhead(bool severalPages) {
+  try {
+    startLoading(std::launch::async);
+  } catch (const std::system_error&) {
+    // No thread for it: the module is loaded when first needed.
+  }
+  PageWorkers::shared().askAhead(severalPages);
   try {
     PageWorkers::shared().warmUp();
   } catch (const std::exception&) {
@@ -81,9 +118,9 @@ void startCliNetworkAhead() {
 
 const CliNetwork& cliNetwork() {
   startLoading(std::launch::deferred);
-  return *module.get();
+  return *moduleLoad().module.get();
 }
 
-bool cliNetworkLoaded() { return loading; }
+bool cliNetworkLoaded() { return moduleLoad().loading; }
 
 }  // namespace placewise

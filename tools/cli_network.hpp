@@ -59,9 +59,10 @@ const CliNetwork& cliNetwork();
 // For a command that reads pages through the document (race pages by
 // address or saved from a browser, a sheet's races): loads the module on a
 // thread of its own and starts the page worker server meanwhile, so that
-// neither waits for the other. Failures are said when the module or a
-// worker is needed.
-void startCliNetworkAhead();
+// neither waits for the other. Unless `severalPages`, no worker is asked
+// for ahead of a next page. Failures are said when the module or a worker
+// is needed.
+void startCliNetworkAhead(bool severalPages);
 
 // Whether the module was loaded or is loading. A page load's own thread, or
 // the module's loading, may then still be running inside the transfer

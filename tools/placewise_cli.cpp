@@ -196,7 +196,8 @@ int run(int argc, char** argv) {
     return usageError(e.what());
   }
   if (raceCommand->parsed()) race.sources.insert(race.sources.end(), argv + parsedArgs, argv + argc);
-  if ((raceCommand->parsed() && readsDocuments(race)) || sheetCommand->parsed()) startCliNetworkAhead();
+  if (raceCommand->parsed() && readsDocuments(race)) startCliNetworkAhead(race.sources.size() > 1);
+  if (sheetCommand->parsed()) startCliNetworkAhead(true);
   if (service.option) {
     const std::string given = *service.option;
     service.option = cliNetwork().serviceBaseUrlFrom(given);

@@ -247,5 +247,32 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
   EXPECT_LT(workers.size(), 12u) << "fewer workers than pages";
 }
 
+// Workers that have not ended, the servers left out.
+std::size_t liveWorkers() {
+  const std::set<pid_t> servers = serverIds();
+  std::size_t live = 0;
+  for (const auto& [pid, stat] : workerStats())
+    live += !servers.contains(pid) && stat.substr(stat.rfind(')') + 2, 1) != "Z" ? 1 : 0;
+  return live;
+}
+
+// A page read with no worker waiting leaves its own worker kept and, when
+// asked to, one more started ahead for the next page; a program that reads
+// a single page starts no second worker.
+TEST(PageWorkers, AWorkerIsStartedAheadOnlyWhenAsked) {
+  const Settings restore;
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "asked ahead" : "not asked ahead");
+    PageWorkers::shared().configure(restore.saved);  // drops the workers waiting
+    PageWorkers::shared().askAhead(ahead);
+    EXPECT_EQ(toUtf8(HtmlDocument::fromBytes("<title>Only</title>")->title()), "Only");
+    const std::size_t expected = ahead ? 2 : 1;
+    const auto giveUp = steady_clock::now() + 5s;
+    while (liveWorkers() != expected && steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(liveWorkers(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace placewise
