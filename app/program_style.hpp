@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QStyleOptionViewItem>
 
 namespace placewise {
 
@@ -22,6 +23,14 @@ class ProgramStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget = nullptr) const override;
+
+ private:
+  bool drawPlainCell(const QStyleOptionViewItem& cell, QPainter* painter, const QWidget* widget) const;
+  void drawCellFocus(const QStyleOptionViewItem& cell, QPainter* painter, const QWidget* widget) const;
+
+  bool drawsCellsAsBase;
 };
 
 // Makes ProgramStyle the application's style, once an application exists.
