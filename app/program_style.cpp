@@ -116,7 +116,8 @@ QPalette::ColorGroup colourGroup(const QStyleOption& option) {
 // The fusion style's cells are the ones drawn here as it draws them; any
 // other style draws its own.
 ProgramStyle::ProgramStyle(const QString& baseStyle)
-    : QProxyStyle(baseStyle), drawsCellsAsBase(this->baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {}
+    : QProxyStyle(baseStyle),
+      drawsPlainCells(this->baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) {}
 
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
@@ -154,7 +155,7 @@ void ProgramStyle::drawControl(ControlElement element, const QStyleOption* optio
 // The cell's text is laid out once, in the cell's font and direction; a
 // text too wide for its area is left to the base style, which elides it.
 bool ProgramStyle::drawPlainCell(const QStyleOptionViewItem& cell, QPainter* painter, const QWidget* widget) const {
-  if (!drawsCellsAsBase || !plainCell(cell)) return false;
+  if (!drawsPlainCells || !plainCell(cell)) return false;
   const int margin = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
   const QRect textArea = cell.rect.adjusted(margin, 0, -margin, 0);
   QTextLayout text(cell.text, cell.font);
@@ -167,8 +168,8 @@ bool ProgramStyle::drawPlainCell(const QStyleOptionViewItem& cell, QPainter* pai
   painter->setClipRect(cell.rect, Qt::IntersectClip);
   proxy()->drawPrimitive(PE_PanelItemViewItem, &cell, painter, widget);
   if (line.isValid()) {
-    painter->setPen(cell.palette.color(colourGroup(cell), cell.state & State_Selected ? QPalette::HighlightedText
-                                                                                        : QPalette::Text));
+    painter->setPen(cell.palette.color(colourGroup(cell),
+                                       cell.state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
     line.draw(painter, textPosition(cell, line, textArea));
   }
   if (cell.state & State_HasFocus) drawCellFocus(cell, painter, widget);
@@ -182,7 +183,8 @@ void ProgramStyle::drawCellFocus(const QStyleOptionViewItem& cell, QPainter* pai
   focus.rect = proxy()->subElementRect(SE_ItemViewItemFocusRect, &cell, widget);
   focus.state |= State_KeyboardFocusChange | State_Item;
   const QPalette::ColorGroup group = cell.state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
-  focus.backgroundColor = cell.palette.color(group, cell.state & State_Selected ? QPalette::Highlight : QPalette::Window);
+  focus.backgroundColor =
+      cell.palette.color(group, cell.state & State_Selected ? QPalette::Highlight : QPalette::Window);
   proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
 }
 

@@ -159,9 +159,14 @@ class ProgramStyleTest : public QObject {
         QVERIFY2(sameLook(drawn(program, draw), drawn(*platform, draw)), element);
   }
 
+  // Cells the program draws itself and cells it leaves to the base style
+  // (elided, with an icon or a check box), in the application's font and in
+  // the lists' font: a cell drawn the wrong way, or in the wrong place by
+  // a fraction of a pixel, shows as a difference.
   void cellsLookAsTheBaseStyleDrawsThem() {
     const QStyle::State active = QStyle::State_Enabled | QStyle::State_Active;
     const QStyle::State current = active | QStyle::State_Selected | QStyle::State_HasFocus;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
     const QString name = QStringLiteral("Sir Ashton Flyer");
     const QString longName = QStringLiteral("A name far too long to be shown whole in this cell");
@@ -175,21 +180,18 @@ class ProgramStyleTest : public QObject {
         {"right aligned", active, name, Qt::AlignRight | Qt::AlignVCenter},
         {"centred", current, name, centre},
         {"centred in a narrow cell", active, QStringLiteral("12"), centre, 23},
-        {"right to left", current, name, Qt::AlignLeft | Qt::AlignVCenter, 150, Qt::RightToLeft},
-        {"just fits", active, name, Qt::AlignLeft | Qt::AlignVCenter, 101},
-        {"just fits, right aligned", active, name, Qt::AlignRight | Qt::AlignVCenter, 101},
-        {"a pixel too narrow", active, name, Qt::AlignLeft | Qt::AlignVCenter, 100},
+        {"right to left", current, name, left, 150, Qt::RightToLeft},
+        {"as wide as the text", active, name, left, 101},
+        {"as wide as the text, right aligned", active, name, Qt::AlignRight | Qt::AlignVCenter, 101},
+        {"a pixel narrower than the text", active, name, left, 100},
         {"in a taller row", current, name, centre, 150, Qt::LeftToRight, {}, 24},
-        {"in a row shorter than its text", active, name, Qt::AlignLeft | Qt::AlignVCenter, 150, Qt::LeftToRight, {}, 10},
+        {"in a row shorter than its text", active, name, left, 150, Qt::LeftToRight, {}, 10},
         {"elided", active, longName},
         {"elided and selected", current, longName},
         {"empty", current, QString()},
-        {"on alternate rows", active, name, Qt::AlignLeft | Qt::AlignVCenter, 150, Qt::LeftToRight,
-         QStyleOptionViewItem::Alternate},
-        {"with an icon", current, name, Qt::AlignLeft | Qt::AlignVCenter, 150, Qt::LeftToRight,
-         QStyleOptionViewItem::HasDecoration},
-        {"with a check box", active, name, Qt::AlignLeft | Qt::AlignVCenter, 150, Qt::LeftToRight,
-         QStyleOptionViewItem::HasCheckIndicator},
+        {"on alternate rows", active, name, left, 150, Qt::LeftToRight, QStyleOptionViewItem::Alternate},
+        {"with an icon", current, name, left, 150, Qt::LeftToRight, QStyleOptionViewItem::HasDecoration},
+        {"with a check box", active, name, left, 150, Qt::LeftToRight, QStyleOptionViewItem::HasCheckIndicator},
     };
     const QString style = QApplication::style()->name();
     ProgramStyle program(style);
