@@ -181,6 +181,8 @@ class ProgramStyleTest : public QObject {
         {"centred", current, name, centre},
         {"centred in a narrow cell", active, QStringLiteral("12"), centre, 23},
         {"right to left", current, name, left, 150, Qt::RightToLeft},
+        {"a right-to-left script", active, QStringLiteral("\u05E1\u05D5\u05E1 \u05DE\u05D4\u05D9\u05E8 7"), left},
+        {"spaces around the text, centred", active, QStringLiteral("  12  "), centre, 40},
         {"as wide as the text", active, name, left, 101},
         {"as wide as the text, right aligned", active, name, Qt::AlignRight | Qt::AlignVCenter, 101},
         {"a pixel narrower than the text", active, name, left, 100},
