@@ -91,13 +91,14 @@ Text& runnerField(RunnerRecord& runner, int field) {
   }
 }
 
-// Files `text` through `put(field)`, which sets the field from it.
-template <typename Put>
-void storeField(RaceRecordStore& store, int table, TextView text, int& columnNo, Put put) {
+// Files a cell through `put(field)`, which sets the field from it; header
+// cell 3 is kept as the number `number()` reads from the cell.
+template <typename Put, typename Number>
+void storeField(RaceRecordStore& store, int table, int& columnNo, Put put, Number number) {
   if (!keepsRaceField(table, columnNo)) return;
   if (table == kHeaderTable) {
     if (columnNo == 3) {
-      const auto value = toInt16(text);
+      const std::optional<std::int16_t> value = number();
       if (!value) throw ScanFailure("race header cell 3 is not a 16-bit whole number");
       store.raceHeader.cell3 = *value;
       return;
@@ -123,15 +124,14 @@ bool keepsRaceField(int table, int columnNo) {
 }
 
 void storeRaceField(RaceRecordStore& store, int table, TextView text, int& columnNo) {
-  storeField(store, table, text, columnNo, [text](Text& field) { field.assign(text); });
+  storeField(
+      store, table, columnNo, [text](Text& field) { field.assign(text); }, [text] { return toInt16(text); });
 }
 
 void storeRaceFieldBytes(RaceRecordStore& store, int table, std::string_view bytes, int& columnNo) {
-  if (table == kHeaderTable && columnNo == 3) {
-    storeRaceField(store, table, fromAnsi(bytes), columnNo);
-    return;
-  }
-  storeField(store, table, {}, columnNo, [bytes](Text& field) { fromAnsi(bytes, field); });
+  storeField(
+      store, table, columnNo, [bytes](Text& field) { fromAnsi(bytes, field); },
+      [bytes] { return toInt16(fromAnsi(bytes)); });
 }
 
 }  // namespace placewise
