@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
@@ -101,14 +101,25 @@ bool readsDocuments(const RaceCommand& race) {
          });
 }
 
-constexpr std::string_view kCommandNames[] = {"race",   "meetings", "sheet",  "results",
-                                               "import", "fetch",    "record", "backtest"};
+// The names of `app`'s commands, at any depth: the parser, falling
+// through, takes such a word as that command rather than a source.
+void addCommandNames(const CLI::App& app, std::vector<std::string>& names) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    names.push_back(command->get_name());
+    addCommandNames(*command, names);
+  }
+}
+
+// Whether `word` is an option of `app` that takes the argument after it.
+bool takesValue(const CLI::App& app, std::string_view word) {
+  const CLI::Option* option = app.get_option_no_throw(std::string(word));
+  return option && option->get_expected_min() > 0;
+}
 
 // An argument the race command takes as a source wherever it stands after
 // the command: not an option, not a command's name.
-bool isPlainSource(std::string_view arg) {
-  return !arg.empty() && arg[0] != '-' &&
-         std::find(std::begin(kCommandNames), std::end(kCommandNames), arg) == std::end(kCommandNames);
+bool isPlainSource(const std::vector<std::string>& commandNames, std::string_view arg) {
+  return !arg.empty() && arg[0] != '-' && std::find(commandNames.begin(), commandNames.end(), arg) == commandNames.end();
 }
 
 // Where the race command's last run of plain sources starts, from its second
@@ -117,20 +128,21 @@ bool isPlainSource(std::string_view arg) {
 // more than reading a good part of them, so these are added to the sources
 // after parsing: the parser still sees the run's first source, and the
 // sources end in the order given. The command is the first argument that is
-// neither an option nor the value of --service, as the parser finds it.
-int raceSourcesAfterParse(int argc, char** argv) {
+// neither an option nor an option's value, as the parser finds it.
+int raceSourcesAfterParse(const CLI::App& app, const CLI::App& race, int argc, char** argv) {
   int command = 1;
   while (command < argc && argv[command][0] == '-' && std::string_view(argv[command]) != "--")
-    command += std::string_view(argv[command]) == "--service" ? 2 : 1;
+    command += takesValue(app, argv[command]) ? 2 : 1;
   if (command >= argc || std::string_view(argv[command]) != "race") return argc;
+  std::vector<std::string> commandNames;
+  addCommandNames(app, commandNames);
   int first = argc;
-  while (first - 1 > command && isPlainSource(argv[first - 1])) --first;
-  if (std::string_view(argv[first - 1]) == "--service") ++first;
+  while (first - 1 > command && isPlainSource(commandNames, argv[first - 1])) --first;
+  if (takesValue(app, argv[first - 1]) || takesValue(race, argv[first - 1])) ++first;
   return std::min(first + 1, argc);
 }
 
 int run(int argc, char** argv) {
-  const int parsedArgs = raceSourcesAfterParse(argc, argv);
   CLI::App app;
   app.set_help_flag("-h,--help");
   app.require_subcommand(1);
@@ -187,6 +199,7 @@ int run(int argc, char** argv) {
   backtestCommand->add_option("--weights", record.weights)->check([](const std::string& text) {
     return ratingWeightsFrom(text) ? "" : "not three weights W,F,B from 0 to 1000: " + text;
   });
+  const int parsedArgs = raceSourcesAfterParse(app, *raceCommand, argc, argv);
   try {
     app.parse(parsedArgs, argv);
   } catch (const CLI::CallForHelp&) {
