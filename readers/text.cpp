@@ -32,7 +32,10 @@ constexpr std::array<CasePair, 6> kExtraPairs = {{{0x0161, 0x0160},
                                                   {0x03BC, 0x039C},
                                                   {0x0192, 0x0191}}};
 
-// A code-page byte as the character it stands for.
+// A code-page byte as the character it stands for. Internal, so that the
+// decoding loops below have it inline: the library is built
+// position-independent, and an exported function is then called, not
+// inlined.
 char16_t widened(char byte) {
   const auto b = static_cast<unsigned char>(byte);
   if (b >= 0x80 && b <= 0x9F) return kHigh1252[b - 0x80];
