@@ -83,8 +83,8 @@ void limitWorker(const protocol::PageLimits& limits) {
 void allowProcessorTime(rlim_t seconds) {
   rusage used{};
   getrusage(RUSAGE_SELF, &used);
-  const rlim_t usedSeconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-  const rlimit processor{usedSeconds + seconds, usedSeconds + seconds + 1};
+  const rlim_t limit = protocol::processorLimitAfter(used.ru_utime, used.ru_stime, seconds);
+  const rlimit processor{limit, limit + 1};
   setrlimit(RLIMIT_CPU, &processor);
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,6 +38,18 @@ struct PageLimits {
   std::uint64_t processorSeconds = 0;
   std::uint64_t addressSpaceBytes = 0;
 };
+
+// The processor-time limit, counted from a worker's start, that gives its
+// next page at least `seconds` on top of `used`, the worker's time so far
+// (user and system together, rounded up to a whole second before the
+// allowance is added: the two rounded apart could take most of a second
+// each off the page's allowance).
+constexpr std::uint64_t processorLimitAfter(const timeval& userTime, const timeval& systemTime,
+                                            std::uint64_t seconds) {
+  const auto micros = static_cast<std::uint64_t>(userTime.tv_sec + systemTime.tv_sec) * 1'000'000u +
+                      static_cast<std::uint64_t>(userTime.tv_usec + systemTime.tv_usec);
+  return (micros + 999'999u) / 1'000'000u + seconds;
+}
 
 // Largest page and largest reply either side accepts.
 constexpr std::uint64_t kMaxRequestBytes = 64u * 1024u * 1024u;

@@ -21,6 +21,7 @@
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
 #include "service/page_worker.hpp"
+#include "service/page_worker_protocol.hpp"
 
 namespace placewise {
 namespace {
@@ -271,6 +272,25 @@ TEST(PageWorkers, AWorkerIsStartedAheadOnlyWhenAsked) {
     while (liveWorkers() != expected && steady_clock::now() < giveUp) std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(liveWorkers(), expected);
+  }
+}
+
+// A kept worker's next page gets its whole allowance, and less than a second
+// more, whatever fractions of a second its user and system time so far hold.
+TEST(PageWorkers, EachPageGetsItsWholeProcessorAllowance) {
+  struct Case {
+    timeval user, system;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}},           {{0, 1}, {0, 0}},      {{0, 990'000}, {0, 990'000}},
+      {{3, 999'999}, {1, 999'999}}, {{7, 0}, {2, 0}},     {{0, 500'000}, {0, 500'000}},
+  };
+  constexpr std::uint64_t kAllowance = 2;
+  for (const Case& c : cases) {
+    const double used = c.user.tv_sec + c.system.tv_sec + (c.user.tv_usec + c.system.tv_usec) / 1e6;
+    const auto limit = static_cast<double>(worker_protocol::processorLimitAfter(c.user, c.system, kAllowance));
+    EXPECT_GE(limit - used, kAllowance) << used;
+    EXPECT_LT(limit - used, kAllowance + 1) << used;
   }
 }
 
