@@ -28,6 +28,9 @@ class ReportList : public QTreeWidget {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void replaceHeader();
 };
 
 }  // namespace placewise
