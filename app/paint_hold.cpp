@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace placewise {
@@ -23,6 +24,7 @@ void PaintHold::start(std::function<void()> showBusy) {
   showBusy_ = std::move(showBusy);
   focusBefore_ = QApplication::focusWidget();
   QCoreApplication::instance()->installEventFilter(this);
+  holdScrollBars();
   timer_.start(kMoment);
 }
 
@@ -35,6 +37,7 @@ void PaintHold::release() {
   deliverFocusChange();
   deliverHeldNotices();
   layOutLists();
+  releaseScrollBars();
   // The toolkit asks the window for one paint at a time and asks again only
   // once that paint is done; the request held back here was never done, so
   // without a new one the window would stay as drawn before. This request
@@ -104,6 +107,45 @@ struct DueLayout : QAbstractItemView {
 };
 
 }  // namespace
+
+namespace {
+
+QScrollBar* scrollBar(const QAbstractScrollArea* list, Qt::Orientation orientation) {
+  return orientation == Qt::Vertical ? list->verticalScrollBar() : list->horizontalScrollBar();
+}
+
+Qt::ScrollBarPolicy scrollBarPolicy(const QAbstractScrollArea* list, Qt::Orientation orientation) {
+  return orientation == Qt::Vertical ? list->verticalScrollBarPolicy() : list->horizontalScrollBarPolicy();
+}
+
+void setScrollBarPolicy(QAbstractScrollArea* list, Qt::Orientation orientation, Qt::ScrollBarPolicy policy) {
+  if (orientation == Qt::Vertical) list->setVerticalScrollBarPolicy(policy);
+  else list->setHorizontalScrollBarPolicy(policy);
+}
+
+}  // namespace
+
+// A list emptied and filled again within the moment, as a view of a race
+// does, would hide its scroll bar while it is empty and show it again, and
+// size its rows area and column headers anew each time, to be drawn again
+// in the one paint though they end as they were. A scroll bar shown when
+// the moment starts stays shown until the end, then follows the rows.
+void PaintHold::holdScrollBars() {
+  for (QAbstractItemView* list : window_->findChildren<QAbstractItemView*>()) {
+    if (list->window() != window_ || !list->isVisible()) continue;
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+      if (scrollBarPolicy(list, orientation) != Qt::ScrollBarAsNeeded || !scrollBar(list, orientation)->isVisible())
+        continue;
+      setScrollBarPolicy(list, orientation, Qt::ScrollBarAlwaysOn);
+      heldScrollBars_.emplace_back(list, orientation);
+    }
+  }
+}
+
+void PaintHold::releaseScrollBars() {
+  for (const auto& [list, orientation] : std::exchange(heldScrollBars_, {}))
+    if (list) setScrollBarPolicy(list, orientation, Qt::ScrollBarAsNeeded);
+}
 
 // A list lays its rows out after a change, in a later event, and asks for a
 // paint of its own when it has: done now, the one paint covers it. Only the

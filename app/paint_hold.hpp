@@ -13,8 +13,12 @@
 // The same holds for the focus: a control that gives it up and has it back
 // within the moment is not told, and does not redraw (a list redraws all
 // its rows for a change of focus).
+// A list's scroll bars shown when the moment starts stay shown until it
+// ends, so a list emptied and filled again is not sized anew twice, and its
+// column headers with it.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -52,6 +56,8 @@ class PaintHold : public QObject {
   void deliverHeldNotices();
   void deliverFocusChange();
   void layOutLists();
+  void holdScrollBars();
+  void releaseScrollBars();
 
   // Below what a user sees as a delay.
   static constexpr std::chrono::milliseconds kMoment{100};
@@ -66,6 +72,8 @@ class PaintHold : public QObject {
   // The focus widget when paints were held, and whether a focus change of
   // the window's widgets was held since.
   QPointer<QWidget> focusBefore_;
+  // The lists' scroll bars kept shown while paints are held.
+  std::vector<std::pair<QPointer<QAbstractScrollArea>, Qt::Orientation>> heldScrollBars_;
   bool focusChangeHeld_ = false;
 };
 

@@ -2,9 +2,11 @@
 // working files, the website button and the resize rules.
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
 #include <QtTest>
+#include <functional>
 
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
@@ -176,6 +178,80 @@ class MainWindowTest : public QObject {
     w.leaveBusyState(w.lstResults);
     QTRY_VERIFY(rows.paints > 0);
     QVERIFY(w.lstResults->hasFocus());
+  }
+
+  // A list's column headers draw the same after a row is selected, the
+  // current cell moves to another column, or the rows are emptied and
+  // filled again, and are not redrawn for them; a change to what they show
+  // redraws them.
+  void listHeadersRedrawnOnlyForTheirChanges() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTreeWidget* list = w.lstRaces;
+    const auto fill = [list](int rows) {
+      for (int i = 1; i <= rows; ++i)
+        new QTreeWidgetItem(list, QStringList{QString::number(i), "x1", "Runner " + QString::number(i), "J", "55", "3"});
+    };
+    fill(5);
+    QCoreApplication::processEvents();
+    const struct {
+      const char* change;
+      std::function<void()> make;
+      bool redrawn;
+    } cases[] = {
+        {"a row selected", [&] { list->setCurrentItem(list->topLevelItem(2)); }, false},
+        {"the current cell moved to another column",
+         [&] { list->setCurrentIndex(list->model()->index(2, 3)); }, false},
+        {"the rows emptied and filled again", [&] { list->clear(); fill(5); }, false},
+        {"a label changed", [&] { list->headerItem()->setText(1, "Figures"); }, true},
+        {"a column resized", [&] { list->header()->resizeSection(2, list->header()->sectionSize(2) + 20); }, true},
+        {"the only row selected, so its whole column", [&] { list->clear(); fill(1); list->setCurrentItem(list->topLevelItem(0)); }, true},
+    };
+    for (const auto& c : cases) {
+      QCoreApplication::processEvents();
+      const QImage before = list->header()->grab().toImage();
+      PaintCounter header(list->header()->viewport());
+      c.make();
+      QTest::qWait(20);
+      QVERIFY2((header.paints > 0) == c.redrawn, c.change);
+      if (!c.redrawn) QVERIFY2(list->header()->grab().toImage() == before, c.change);
+    }
+  }
+
+  // A list emptied and filled again within the first moment of the busy
+  // state keeps its scroll bar and its column headers where they were; one
+  // left empty loses its scroll bar when the moment ends.
+  void busyStateKeepsScrollBarsOfListsFilledAgain() {
+    frmParser w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTreeWidget* list = w.lstRaces;
+    const auto fill = [list] {
+      for (int i = 1; i <= 30; ++i) new QTreeWidgetItem(list, QStringList{QString::number(i)});
+    };
+    fill();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QTest::qWait(20);
+    const QRect rowsArea = list->viewport()->geometry();
+    PaintCounter header(list->header()->viewport());
+
+    w.enterBusyState();
+    list->clear();
+    QCoreApplication::processEvents();
+    fill();
+    w.leaveBusyState();
+    QTest::qWait(20);
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    QCOMPARE(list->viewport()->geometry(), rowsArea);
+    QCOMPARE(header.paints, 0);
+    QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    w.enterBusyState();
+    list->clear();
+    QTRY_VERIFY(!list->verticalScrollBar()->isVisible());
+    w.leaveBusyState();
+    QCOMPARE(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
   }
 
   // A cell holding the non-breaking-space mark shows as an empty cell does,
