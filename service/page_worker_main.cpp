@@ -19,6 +19,7 @@
 
 #include "service/html_serializer.hpp"
 #include "service/page_worker_protocol.hpp"
+#include "service/processor_allowance.hpp"
 
 namespace {
 
@@ -48,8 +49,9 @@ constexpr std::size_t kKeptHeapBytes = 16u * 1024u * 1024u;
 // The page's socket, for the processor-time handler's last word.
 int pageSocket = -1;
 
-// The soft processor-time limit was reached: say so and end; the hard limit
-// one second later kills a worker that cannot.
+// The processor-time limit was reached: say so and end. The handler runs
+// once: a worker it does not end is ended by the same signal a second of
+// processor time later.
 void onProcessorTimeOut(int) {
   const char status = static_cast<char>(protocol::kOutOfTime);
   (void)::send(pageSocket, &status, 1, MSG_NOSIGNAL);
@@ -75,17 +77,9 @@ void limitWorker(const protocol::PageLimits& limits) {
   }
   struct sigaction action {};
   action.sa_handler = onProcessorTimeOut;
+  action.sa_flags = SA_RESETHAND;
   sigaction(SIGXCPU, &action, nullptr);
-}
-
-// The processor-time limit counts from the worker's start, so each page
-// gets its allowance on top of what the worker has used so far.
-void allowProcessorTime(rlim_t seconds) {
-  rusage used{};
-  getrusage(RUSAGE_SELF, &used);
-  const rlim_t limit = protocol::processorLimitAfter(used.ru_utime, used.ru_stime, seconds);
-  const rlimit processor{limit, limit + 1};
-  setrlimit(RLIMIT_CPU, &processor);
+  startProcessorTally();
 }
 
 // The saved form is the outer HTML and a line break as the program saves

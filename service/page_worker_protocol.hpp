@@ -41,13 +41,9 @@ struct PageLimits {
 
 // The processor-time limit, counted from a worker's start, that gives its
 // next page at least `seconds` on top of `used`, the worker's time so far
-// (user and system together, rounded up to a whole second before the
-// allowance is added: the two rounded apart could take most of a second
-// each off the page's allowance).
-constexpr std::uint64_t processorLimitAfter(const timeval& userTime, const timeval& systemTime,
-                                            std::uint64_t seconds) {
-  const auto micros = static_cast<std::uint64_t>(userTime.tv_sec + systemTime.tv_sec) * 1'000'000u +
-                      static_cast<std::uint64_t>(userTime.tv_usec + systemTime.tv_usec);
+// rounded up to a whole second.
+constexpr std::uint64_t processorLimitAfter(const timeval& used, std::uint64_t seconds) {
+  const auto micros = static_cast<std::uint64_t>(used.tv_sec) * 1'000'000u + static_cast<std::uint64_t>(used.tv_usec);
   return (micros + 999'999u) / 1'000'000u + seconds;
 }
 

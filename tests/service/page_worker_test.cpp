@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "service/html_document.hpp"
 #include "service/page_worker.hpp"
 #include "service/page_worker_protocol.hpp"
+#include "service/processor_allowance.hpp"
 
 namespace placewise {
 namespace {
@@ -276,22 +279,35 @@ TEST(PageWorkers, AWorkerIsStartedAheadOnlyWhenAsked) {
 }
 
 // A kept worker's next page gets its whole allowance, and less than a second
-// more, whatever fractions of a second its user and system time so far hold.
+// more, whatever fraction of a second its time so far holds.
 TEST(PageWorkers, EachPageGetsItsWholeProcessorAllowance) {
-  struct Case {
-    timeval user, system;
-  };
-  const Case cases[] = {
-      {{0, 0}, {0, 0}},           {{0, 1}, {0, 0}},      {{0, 990'000}, {0, 990'000}},
-      {{3, 999'999}, {1, 999'999}}, {{7, 0}, {2, 0}},     {{0, 500'000}, {0, 500'000}},
-  };
+  const timeval cases[] = {{0, 0}, {0, 1}, {1, 980'000}, {5, 999'998}, {9, 0}, {0, 500'000}};
   constexpr std::uint64_t kAllowance = 2;
-  for (const Case& c : cases) {
-    const double used = c.user.tv_sec + c.system.tv_sec + (c.user.tv_usec + c.system.tv_usec) / 1e6;
-    const auto limit = static_cast<double>(worker_protocol::processorLimitAfter(c.user, c.system, kAllowance));
-    EXPECT_GE(limit - used, kAllowance) << used;
-    EXPECT_LT(limit - used, kAllowance + 1) << used;
+  for (const timeval& used : cases) {
+    const double seconds = used.tv_sec + used.tv_usec / 1e6;
+    const auto limit = static_cast<double>(worker_protocol::processorLimitAfter(used, kAllowance));
+    EXPECT_GE(limit - seconds, kAllowance) << seconds;
+    EXPECT_LT(limit - seconds, kAllowance + 1) << seconds;
   }
+}
+
+// A kept worker's limit moves up with every page it is given: the limit of
+// one page never holds a later one back. Checked in a child process, whose
+// limits are its own.
+TEST(PageWorkers, EachPageIsAllowedMoreThanTheLast) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    startProcessorTally();
+    allowProcessorTime(5);
+    allowProcessorTime(10);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_CPU, &limit);
+    ::_exit(limit.rlim_cur >= 10 && limit.rlim_cur <= 11 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second page's limit was not set";
 }
 
 }  // namespace
