@@ -106,10 +106,6 @@ struct DueLayout : QAbstractItemView {
   using QAbstractItemView::executeDelayedItemsLayout;
 };
 
-}  // namespace
-
-namespace {
-
 QScrollBar* scrollBar(const QAbstractScrollArea* list, Qt::Orientation orientation) {
   return orientation == Qt::Vertical ? list->verticalScrollBar() : list->horizontalScrollBar();
 }
@@ -125,14 +121,20 @@ void setScrollBarPolicy(QAbstractScrollArea* list, Qt::Orientation orientation, 
 
 }  // namespace
 
+// The window's own lists that are shown (a dialog's are its own).
+QList<QAbstractItemView*> PaintHold::shownLists() const {
+  QList<QAbstractItemView*> lists = window_->findChildren<QAbstractItemView*>();
+  lists.removeIf([this](const QAbstractItemView* list) { return list->window() != window_ || !list->isVisible(); });
+  return lists;
+}
+
 // A list emptied and filled again within the moment, as a view of a race
 // does, would hide its scroll bar while it is empty and show it again, and
 // size its rows area and column headers anew each time, to be drawn again
 // in the one paint though they end as they were. A scroll bar shown when
 // the moment starts stays shown until the end, then follows the rows.
 void PaintHold::holdScrollBars() {
-  for (QAbstractItemView* list : window_->findChildren<QAbstractItemView*>()) {
-    if (list->window() != window_ || !list->isVisible()) continue;
+  for (QAbstractItemView* list : shownLists()) {
     for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
       if (scrollBarPolicy(list, orientation) != Qt::ScrollBarAsNeeded || !scrollBar(list, orientation)->isVisible())
         continue;
@@ -151,8 +153,7 @@ void PaintHold::releaseScrollBars() {
 // paint of its own when it has: done now, the one paint covers it. Only the
 // lists that changed are laid out, as laying a list out redraws all its rows.
 void PaintHold::layOutLists() {
-  for (QAbstractItemView* list : window_->findChildren<QAbstractItemView*>())
-    if (list->window() == window_ && list->isVisible()) (list->*&DueLayout::executeDelayedItemsLayout)();
+  for (QAbstractItemView* list : shownLists()) (list->*&DueLayout::executeDelayedItemsLayout)();
 }
 
 }  // namespace placewise

@@ -18,7 +18,9 @@
 // column headers with it.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -55,6 +57,7 @@ class PaintHold : public QObject {
   void holdNotice(QWidget* widget);
   void deliverHeldNotices();
   void deliverFocusChange();
+  QList<QAbstractItemView*> shownLists() const;
   void layOutLists();
   void holdScrollBars();
   void releaseScrollBars();
