@@ -11,7 +11,6 @@
 #pragma once
 
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -38,14 +37,6 @@ struct PageLimits {
   std::uint64_t processorSeconds = 0;
   std::uint64_t addressSpaceBytes = 0;
 };
-
-// The processor-time limit, counted from a worker's start, that gives its
-// next page at least `seconds` on top of `used`, the worker's time so far
-// rounded up to a whole second.
-constexpr std::uint64_t processorLimitAfter(const timeval& used, std::uint64_t seconds) {
-  const auto micros = static_cast<std::uint64_t>(used.tv_sec) * 1'000'000u + static_cast<std::uint64_t>(used.tv_usec);
-  return (micros + 999'999u) / 1'000'000u + seconds;
-}
 
 // Largest page and largest reply either side accepts.
 constexpr std::uint64_t kMaxRequestBytes = 64u * 1024u * 1024u;

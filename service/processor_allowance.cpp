@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "service/page_worker_protocol.hpp"
-
 namespace placewise {
 namespace {
 
@@ -41,7 +39,7 @@ void startProcessorTally() {
 void allowProcessorTime(rlim_t seconds) {
   rlimit processor{};
   getrlimit(RLIMIT_CPU, &processor);
-  processor.rlim_cur = std::min<rlim_t>(worker_protocol::processorLimitAfter(processorTimeSoFar(), seconds),
+  processor.rlim_cur = std::min<rlim_t>(processorLimitAfter(processorTimeSoFar(), seconds),
                                         processor.rlim_max);
   setrlimit(RLIMIT_CPU, &processor);
 }

@@ -23,7 +23,6 @@
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
 #include "service/page_worker.hpp"
-#include "service/page_worker_protocol.hpp"
 #include "service/processor_allowance.hpp"
 
 namespace placewise {
@@ -285,7 +284,7 @@ TEST(PageWorkers, EachPageGetsItsWholeProcessorAllowance) {
   constexpr std::uint64_t kAllowance = 2;
   for (const timeval& used : cases) {
     const double seconds = used.tv_sec + used.tv_usec / 1e6;
-    const auto limit = static_cast<double>(worker_protocol::processorLimitAfter(used, kAllowance));
+    const auto limit = static_cast<double>(processorLimitAfter(used, kAllowance));
     EXPECT_GE(limit - seconds, kAllowance) << seconds;
     EXPECT_LT(limit - seconds, kAllowance + 1) << seconds;
   }
