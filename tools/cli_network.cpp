@@ -77,6 +77,14 @@ void startLoading(std::launch how) {
   });
 }
 
+void startLoadingAhead() {
+  try {
+    startLoading(std::launch::async);
+  } catch (const std::system_error&) {
+    // No thread for it: the module is loaded when first needed.
+  }
+}
+
 // Whether the command line may need the module, judged from its words
 // before it is parsed: an address, a sheet, or a page read through the
 // document. A wrong guess costs a module loaded for nothing.
@@ -92,22 +100,13 @@ bool mayNeedModule(int argc, char** argv) {
 // up and its command line parsed, so that the load overlaps them. The C
 // library passes the program's arguments to start-up functions.
 __attribute__((constructor(101))) void loadAheadOfMain(int argc, char** argv, char**) {
-  if (!mayNeedModule(argc, argv)) return;
-  try {
-    startLoading(std::launch::async);
-  } catch (const std::system_error&) {
-    // No thread for it: the module is loaded when first needed.
-  }
+  if (mayNeedModule(argc, argv)) startLoadingAhead();
 }
 
 }  // namespace
 
 void startCliNetworkAhead(bool severalPages) {
-  try {
-    startLoading(std::launch::async);
-  } catch (const std::system_error&) {
-    // No thread for it: the module is loaded when first needed.
-  }
+  startLoadingAhead();
   PageWorkers::shared().askAhead(severalPages);
   try {
     PageWorkers::shared().warmUp();
