@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
 
