@@ -201,13 +201,25 @@ int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUr
   return 1;
 }
 
+// Names each race the report left out because it cannot be read; the exit
+// status then says that some races could not be read.
+int sayUnreadable(const RecordReport& report) {
+  for (const UnreadableRace& race : report.unreadable) say(unreadableRaceText(race));
+  if (!std::cout.flush()) return 1;
+  return report.unreadable.empty() ? 0 : 3;
+}
+
 int runRecordReport(const RecordCommand& command, OutputForm form) {
   try {
     RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, command.latestTips};
-    if (command.races) std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
-    else std::cout << reportOutput(store.report(options), form);
-    return std::cout.flush() ? 0 : 1;
+    if (command.races) {
+      std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
+      return std::cout.flush() ? 0 : 1;
+    }
+    const RecordReport report = store.report(options);
+    std::cout << reportOutput(report, form);
+    return sayUnreadable(report);
   } catch (const RecordError& e) {
     say(e.what());
   }
@@ -220,8 +232,9 @@ int runBacktest(const RecordCommand& command, OutputForm form) {
   try {
     RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, false};
-    std::cout << reportOutput(store.backtest(options, *weights), form, *weights);
-    return std::cout.flush() ? 0 : 1;
+    const RecordReport report = store.backtest(options, *weights);
+    std::cout << reportOutput(report, form, *weights);
+    return sayUnreadable(report);
   } catch (const RecordError& e) {
     say(e.what());
   }

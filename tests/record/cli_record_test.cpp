@@ -115,6 +115,42 @@ TEST_F(CliRecord, ARaceIsKnownByItsPageNeverByItsFileName) {
   EXPECT_EQ(races[0]["race"], 3);
 }
 
+// One meeting query for every command: a link in either case, its code, or
+// its whole name in any letter case, with spaces around; not a first word.
+TEST_F(CliRecord, EveryCommandNamesAMeetingTheSameWay) {
+  ShownRace race = testing::shownRace("2026-10-04", 1);
+  race.meetingLink = u"m051534";
+  race.meetingName = u"Moonee Valley";
+  {
+    RecordStore store(folder_.path() / "data/placewise/record.sqlite");
+    store.addResult(store.recordRace(race), {{{1}, {2}, {3}}, 8, {}, {}});
+  }
+  struct Case {
+    const char* query;
+    std::size_t races;
+  } cases[] = {{"m051534", 1}, {"M051534", 1}, {"051534", 1}, {"moonee valley", 1}, {" Moonee Valley ", 1},
+               {"MOONEE VALLEY", 1}, {"Moonee", 0}, {"05153", 0}};
+  for (const Case& c : cases) {
+    const nlohmann::json races = nlohmann::json::parse(run({"--json", "record", "--races", "--meeting", c.query}).out);
+    EXPECT_EQ(races["races"].size(), c.races) << c.query;
+    const nlohmann::json backtest = nlohmann::json::parse(run({"--json", "backtest", "--meeting", c.query}).out);
+    EXPECT_EQ(backtest["racesWithResults"], c.races) << c.query;
+    writeFile(folder_.path() / "results.csv", std::string("2026-10-04,\"") + c.query + "\",1,1 2 3,8\n");
+    const CliOutcome imported = run({"results", "import", (folder_.path() / "results.csv").string()});
+    EXPECT_EQ(imported.status, c.races == 1 ? 0 : 1) << c.query << ": " << imported.err;
+  }
+}
+
+// A command that only reads says there is no record yet, and makes none.
+TEST_F(CliRecord, ReadingCommandsMakeNoRecord) {
+  for (const char* command : {"record", "backtest"}) {
+    const CliOutcome outcome = run({command});
+    EXPECT_EQ(outcome.status, 1) << command;
+    EXPECT_NE(outcome.err.find("There is no record yet"), std::string::npos) << outcome.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "data/placewise"));
+}
+
 // Two pages with the record unusable: both pages' tips printed as without
 // recording, and one notice for the lot.
 TEST_F(CliRecord, ARecordThatCannotBeWrittenCostsOneNotice) {
