@@ -112,17 +112,21 @@ void makeFolder(const std::filesystem::path& file) {
                       "The record folder " + folder.string() + " cannot be made: " + error.message() + ".");
 }
 
+RecordError noRecordYet(const std::filesystem::path& file) {
+  return RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+}
+
 // The record is a regular file or none yet. The file layer checks the
 // descriptor SQLite opens as well; this gives the plain reason first.
 void checkFileKind(const std::filesystem::path& file, RecordAccess access) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    if (access == RecordAccess::Read)
-      throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+    if (access == RecordAccess::Read) throw noRecordYet(file);
     return;
   }
-  if (!error && status.type() != std::filesystem::file_type::regular) refuse(RecordError::Kind::NotARecord, file, "is not a regular file");
+  if (!error && status.type() != std::filesystem::file_type::regular)
+    refuse(RecordError::Kind::NotARecord, file, "is not a regular file");
 }
 
 bool hasRecordTables(Database& db) {
@@ -187,7 +191,7 @@ std::unique_ptr<Database> openForWriting(const std::filesystem::path& file, std:
 std::unique_ptr<Database> readerOf(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   auto db = std::make_unique<Database>(file, busyTimeout, RecordAccess::Read);
   try {
-    if (isNewRecord(*db)) throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+    if (isNewRecord(*db)) throw noRecordYet(file);
     return db;
   } catch (const RecordError& error) {
     std::error_code ignored;

@@ -119,7 +119,7 @@ TEST_F(Record, ResultsAreCheckedAgainstTheRace) {
       {{{{1}}, 7, {1e308}, {}}, "is not from 1 to 10000"},
       {{{{1}, {2}}, 7, {2.0}, {1.2, 20000.0}}, "a place dividend 20000 is not from 1"},
       {{{{1, 2}}, 7, {2.0}, {}}, "a dead heat for the win needs one win dividend for each of its 2 winners"},
-      {{{{1}}, 7, {2.0, 3.0}, {}}, "one win dividend"},
+      {{{{1}}, 7, {2.0, 3.0}, {}}, "a race with one winner takes one win dividend"},
       {{{{1}, {2}}, 8, {}, {}}, "starters 8 do not fit a race of 7 runners able to start"},
   };
   for (const Case& c : refused) {
