@@ -12,12 +12,15 @@ std::string chancesNeedText(int racesWithResults) {
          std::to_string(std::max(racesWithResults, 0)) + ")";
 }
 
-std::vector<int> fullModelFeatures() {
+std::vector<int> fullModelFeatures() { return {column::WeightTerm, column::BarrierFigure, column::RecentPlacings}; }
+
+std::vector<int> candidateFeatures() {
+  using namespace column;
   return {FormFigure, WeightTerm, BarrierFigure, NoForm, RecentPlacings, RunsShown,
           FirstUp,    Api,        CareerWins,    CareerPlaces, Stakes};
 }
 
-std::vector<int> designRatingFeatures() { return {DesignRating}; }
+std::vector<int> designRatingFeatures() { return {column::DesignRating}; }
 
 ChanceModel fitModel(const ChanceData& data, const std::vector<int>& features, int races, const FitOptions& options) {
   ChanceModel model;

@@ -23,9 +23,15 @@ constexpr int kMinimumRaces = 300;
 // "Chances need 300 races with results (now 12)".
 std::string chancesNeedText(int racesWithResults);
 
-// The features of the full model, and of the design rating through one
-// fitted scale.
+// Every feature the full model was tried with, and the ones it keeps: those
+// that lowered the walk-forward log loss of the stand-in's races (see
+// bench/chances/feature_ablation.cpp): the weight term, the barrier figure
+// and the recent placings. The others each made it a little worse on races
+// it never saw, so they were dropped; the design rating keeps the form
+// figure.
+std::vector<int> candidateFeatures();
 std::vector<int> fullModelFeatures();
+// The design rating through one fitted scale.
 std::vector<int> designRatingFeatures();
 
 struct ChanceModel {

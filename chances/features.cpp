@@ -120,6 +120,7 @@ RaceFeatures raceFeatures(const RaceInputs& inputs) {
   for (const RunnerInputs& in : inputs)
     if (!in.scratched) features.numbers.push_back(in.number);
   features.x.resize(static_cast<Eigen::Index>(features.numbers.size()), kFeatureColumns);
+  using namespace column;
   Eigen::Index row = 0;
   for (const RunnerInputs& in : inputs) {
     if (in.scratched) continue;

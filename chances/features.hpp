@@ -31,6 +31,7 @@ RaceInputs raceInputs(const RaceReport& report);
 // The columns of a feature row. The first eleven are the model's features;
 // DesignRating is the tip engine's rating turned round (higher is better),
 // the single column of the design-rating model.
+namespace column {
 enum Feature : int {
   FormFigure,      // the tip engine's form figure; a blank form takes the field's largest
   WeightTerm,      // the field's heaviest weight minus the runner's, kg
@@ -46,7 +47,8 @@ enum Feature : int {
   DesignRating,    // -(form figure + weight term + barrier figure)
   kFeatureColumns
 };
-constexpr int kModelFeatures = DesignRating;
+}  // namespace column
+using column::kFeatureColumns;
 
 std::string_view featureName(int feature);
 std::optional<int> featureByName(std::string_view name);

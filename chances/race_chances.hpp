@@ -16,14 +16,18 @@ namespace placewise {
 Eigen::VectorXd softmax(const Eigen::VectorXd& scores);
 
 // Runner i's chance of finishing in the first `placesPaid` places (1 to 4),
-// from the win chances `win` (summing to 1). The next place goes to runner i
-// with chance w_i^e / sum over the runners not yet placed of w^e, where e
-// is 1 for first, 0.81 for second and 0.65 for third and fourth: Harville's
-// formula with the correction that long shots fill the minor places more
-// often than their win chance says. The chances sum to the places paid
-// (every runner 1 when no more run than are paid).
+// from the win chances `win` (summing to 1). Each next place goes to runner
+// i with chance w_i^e / sum over the runners not yet placed of w^e. With
+// every exponent 1 (the default) this is the exact Plackett-Luce sum, the
+// same softmax the win chances come from applied to the runners left;
+// exponents below 1 (Benter's 0.81 for second and 0.65 for third, which
+// serves fourth too) are the published correction for long shots filling
+// the minor places more often. On the stand-in's races judged
+// walk-forward, the exact sum was the better calibrated of the two. The
+// chances sum to the places paid (every runner 1 when no more run than
+// are paid).
 struct PlaceExponents {
-  double second = 0.81, third = 0.65;  // third's serves fourth too
+  double second = 1.0, third = 1.0;
 };
 std::vector<double> placeChances(std::span<const double> win, int placesPaid, const PlaceExponents& exponents = {});
 

@@ -32,11 +32,9 @@ LossDifference meanWithInterval(const std::vector<double>& values) {
   return d;
 }
 
-struct Prediction {
-  double predicted, observed;
-};
+}  // namespace
 
-std::vector<CalibrationBin> calibration(std::vector<Prediction> predictions) {
+std::vector<CalibrationBin> calibrationBins(std::vector<Prediction> predictions) {
   std::vector<CalibrationBin> bins;
   if (predictions.empty()) return bins;
   std::stable_sort(predictions.begin(), predictions.end(),
@@ -58,6 +56,8 @@ std::vector<CalibrationBin> calibration(std::vector<Prediction> predictions) {
   }
   return bins;
 }
+
+namespace {
 
 double raceLogLoss(const Eigen::VectorXd& chances, const Eigen::VectorXd& won) {
   double loss = 0.0;
@@ -126,7 +126,7 @@ WalkForwardReport walkForward(const ChanceData& data, const WalkForwardOptions& 
         tally.designMinusChance.push_back(designLoss - chanceLoss);
         const int paid = data.placesPaid[static_cast<std::size_t>(r)];
         const std::vector<double> placeChance =
-            placeChances({fullChances.data(), static_cast<std::size_t>(n)}, paid);
+            placeChances({fullChances.data(), static_cast<std::size_t>(n)}, paid, options.placeExponents);
         for (Eigen::Index i = 0; i < n; ++i) {
           win.push_back({fullChances(i), won(i)});
           if (paid >= 2) place.push_back({placeChance[static_cast<std::size_t>(i)], data.placed(first + i)});
@@ -142,8 +142,8 @@ WalkForwardReport walkForward(const ChanceData& data, const WalkForwardOptions& 
   report.fullVsDesign = meanWithInterval(tally.fullMinusDesign);
   report.fullVsChance = meanWithInterval(tally.fullMinusChance);
   report.designVsChance = meanWithInterval(tally.designMinusChance);
-  report.winCalibration = calibration(std::move(win));
-  report.placeCalibration = calibration(std::move(place));
+  report.winCalibration = calibrationBins(std::move(win));
+  report.placeCalibration = calibrationBins(std::move(place));
   return report;
 }
 

@@ -12,6 +12,7 @@
 
 #include "chances/chance_data.hpp"
 #include "chances/chance_model.hpp"
+#include "chances/race_chances.hpp"
 
 namespace placewise {
 
@@ -24,6 +25,7 @@ struct WalkForwardOptions {
   // young, every few days once it holds thousands of races.
   double refitGrowth = 0.05;
   FitOptions fit;
+  PlaceExponents placeExponents;
 };
 
 struct ModelScore {
@@ -56,6 +58,16 @@ struct WalkForwardReport {
 };
 
 WalkForwardReport walkForward(const ChanceData& data, const WalkForwardOptions& options = {});
+
+// A predicted chance and what came of it (1, 0, or a dead-heater's share).
+struct Prediction {
+  double predicted = 0.0, observed = 0.0;
+};
+// Ten bins of equal count by predicted chance (fewer for fewer predictions):
+// equal counts give each bin the same weight of evidence, where bins of
+// equal width would leave the bins of the long shots' chances nearly all of
+// the runners and the top bins a handful.
+std::vector<CalibrationBin> calibrationBins(std::vector<Prediction> predictions);
 
 // The Wilson score interval of `hits` out of `count` at 95 %: [0, 0] for none.
 std::pair<double, double> wilsonInterval(double hits, int count);

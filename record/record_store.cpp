@@ -10,6 +10,8 @@
 #include <tuple>
 #include <map>
 
+#include "record/chance_record.hpp"
+#include "record/chance_tables.hpp"
 #include "record/database.hpp"
 #include "record/packing.hpp"
 #include "record/record_text.hpp"
@@ -59,6 +61,7 @@ CREATE TABLE results (
   place_dividends TEXT NOT NULL
 );
 )sql",
+    kChanceTables,
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -248,6 +251,7 @@ long long RecordStore::recordRace(const ShownRace& race) {
   kept.bindBlob(5, compressed(page, racePageDictionary()));
   kept.bindBlob(6, compressed(packedRatingInputs(race.report.runners)));
   kept.step();
+  keepChances(*db_, id, race);
   transaction.commit();
   return id;
 }
@@ -377,6 +381,7 @@ ImportSummary RecordStore::importResults(std::string_view csv) {
   ResultsImport import(*db_);
   for (const CsvRow& row : resultRows(csv)) import.add(row);
   transaction.commit();
+  refitIfDue(*this);
   return import.summary();
 }
 

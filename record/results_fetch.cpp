@@ -1,6 +1,8 @@
 // Turning results pages into the record's results.
 #include "record/results_fetch.hpp"
 
+#include "record/chance_record.hpp"
+
 namespace placewise {
 
 std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo) {
@@ -47,6 +49,7 @@ FetchSummary fetchResults(RecordStore& record, const RecordFilter& filter, const
       ++summary.unreadable;
     }
   }
+  refitIfDue(record);
   return summary;
 }
 

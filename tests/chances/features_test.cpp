@@ -39,9 +39,9 @@ TEST(Features, FormReadLatestFirst) {
   };
   for (const Case& c : cases) {
     const RaceFeatures f = raceFeatures({runner(1, c.form), runner(2, u"5")});
-    EXPECT_NEAR(f.x(0, RecentPlacings), c.recentPlacings, 1e-12) << toUtf8(c.form);
-    EXPECT_EQ(f.x(0, RunsShown), c.runs) << toUtf8(c.form);
-    EXPECT_EQ(f.x(0, FirstUp), c.firstUp ? 1.0 : 0.0) << toUtf8(c.form);
+    EXPECT_NEAR(f.x(0, column::RecentPlacings), c.recentPlacings, 1e-12) << toUtf8(c.form);
+    EXPECT_EQ(f.x(0, column::RunsShown), c.runs) << toUtf8(c.form);
+    EXPECT_EQ(f.x(0, column::FirstUp), c.firstUp ? 1.0 : 0.0) << toUtf8(c.form);
   }
 }
 
@@ -57,17 +57,17 @@ TEST(Features, TipTermsAndPageColumns) {
   const RaceFeatures f = raceFeatures({a, scratched, b});
   ASSERT_EQ(f.numbers, (std::vector<int>{1, 2}));
   // The heaviest weight and largest form figure count the scratched runner, as the tip engine does.
-  EXPECT_NEAR(f.x(0, WeightTerm), 1.5, 1e-6);
-  EXPECT_NEAR(f.x(1, WeightTerm), 5.0, 1e-6);
-  EXPECT_EQ(f.x(0, NoForm), 1.0);
-  EXPECT_NEAR(f.x(0, FormFigure), f.x(1, FormFigure), 1e-6);  // "123" is the largest figure
-  EXPECT_NEAR(f.x(1, FormFigure), (1 + 2.5 + 4) / 5.0, 1e-6);
-  EXPECT_NEAR(f.x(1, BarrierFigure), 3.0, 1e-6);
-  EXPECT_NEAR(f.x(0, Api), std::log1p(1.2), 1e-6);
-  EXPECT_NEAR(f.x(0, CareerWins), std::log1p(3.0), 1e-12);
-  EXPECT_NEAR(f.x(0, CareerPlaces), std::log1p(5.0), 1e-12);
-  EXPECT_NEAR(f.x(0, Stakes), std::log1p(12.0), 1e-12);
-  EXPECT_NEAR(f.x(1, DesignRating), -(f.x(1, FormFigure) + f.x(1, WeightTerm) + f.x(1, BarrierFigure)), 1e-12);
+  EXPECT_NEAR(f.x(0, column::WeightTerm), 1.5, 1e-6);
+  EXPECT_NEAR(f.x(1, column::WeightTerm), 5.0, 1e-6);
+  EXPECT_EQ(f.x(0, column::NoForm), 1.0);
+  EXPECT_NEAR(f.x(0, column::FormFigure), f.x(1, column::FormFigure), 1e-6);  // "123" is the largest figure
+  EXPECT_NEAR(f.x(1, column::FormFigure), (1 + 2.5 + 4) / 5.0, 1e-6);
+  EXPECT_NEAR(f.x(1, column::BarrierFigure), 3.0, 1e-6);
+  EXPECT_NEAR(f.x(0, column::Api), std::log1p(1.2), 1e-6);
+  EXPECT_NEAR(f.x(0, column::CareerWins), std::log1p(3.0), 1e-12);
+  EXPECT_NEAR(f.x(0, column::CareerPlaces), std::log1p(5.0), 1e-12);
+  EXPECT_NEAR(f.x(0, column::Stakes), std::log1p(12.0), 1e-12);
+  EXPECT_NEAR(f.x(1, column::DesignRating), -(f.x(1, column::FormFigure) + f.x(1, column::WeightTerm) + f.x(1, column::BarrierFigure)), 1e-12);
 }
 
 TEST(Features, BlankAndWildTextsGiveFiniteRows) {
@@ -79,7 +79,7 @@ TEST(Features, BlankAndWildTextsGiveFiniteRows) {
   const RaceFeatures f = raceFeatures({blank, wild, runner(3, u"1")});
   ASSERT_EQ(f.x.rows(), 3);
   EXPECT_TRUE(f.x.allFinite());
-  EXPECT_EQ(f.x(1, CareerWins), 0.0);
+  EXPECT_EQ(f.x(1, column::CareerWins), 0.0);
 }
 
 TEST(Features, NamesReadBack) {

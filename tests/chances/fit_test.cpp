@@ -47,7 +47,7 @@ ChanceData drawnRaces(int races, const Eigen::Vector3d& truth, std::uint64_t see
     for (int i = 0; i < n; ++i) {
       f.numbers.push_back(i + 1);
       for (int c = 0; c < 3; ++c) f.x(i, c) = draws.normal();
-      f.x(i, DesignRating) = -(f.x(i, 0) + f.x(i, 1) + f.x(i, 2));
+      f.x(i, column::DesignRating) = -(f.x(i, 0) + f.x(i, 1) + f.x(i, 2));
     }
     const Eigen::VectorXd win = softmax(f.x.leftCols(3) * truth);
     std::vector<std::vector<int>> placings;

@@ -1,0 +1,99 @@
+// The chances' figures: a fit on 100,000 races, the whole walk-forward
+// report on them, and the chances of one race (a field of 12 paying three
+// places, of 24 paying four). The races are the stand-in's, their pages
+// read and their results pages scanned as the program does, held in memory
+// so that the figures are the model's own work; loading the record is timed
+// by placewise_record_bench's neighbours, not here.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/support/timing.hpp"
+#include "chances/chance_model.hpp"
+#include "chances/walk_forward.hpp"
+#include "demo/generator.hpp"
+#include "readers/result_page_scanner.hpp"
+#include "record/results_fetch.hpp"
+#include "tips/race_report.hpp"
+
+namespace placewise {
+namespace {
+
+constexpr int kRaces = 100000;
+
+struct Races {
+  ChanceData data;
+  std::vector<RaceFeatures> some;  // a few races' features, for the one-race figure
+};
+
+Races standInRaces(int count) {
+  Races races;
+  ChanceDataBuilder builder;
+  int kept = 0;
+  for (std::chrono::sys_days day{std::chrono::year(2026) / 1 / 1}; kept < count; day += std::chrono::days(1)) {
+    const demo::RaceDay raceDay = demo::generateDay(std::chrono::year_month_day(day));
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(raceDay.date.year()),
+                  static_cast<unsigned>(raceDay.date.month()), static_cast<unsigned>(raceDay.date.day()));
+    for (const demo::Meeting& meeting : raceDay.meetings)
+      for (const demo::Race& race : meeting.races) {
+        if (kept == count) break;
+        const RaceFeatures features = raceFeatures(raceInputs(raceReport(fromAnsi(demo::renderRacePage(raceDay, meeting, race)))));
+        Text page = fromAnsi(demo::renderResultPage(raceDay, meeting, race));
+        const auto result = resultFromPage(scanResultPage(page), race.number);
+        if (!result) continue;
+        const int paid = result->starters < 5 ? 1 : result->starters < 8 ? 2 : 3;
+        if (builder.add(features, result->placings, paid, date)) ++kept;
+        if (races.some.size() < 200) races.some.push_back(features);
+      }
+  }
+  races.data = builder.finish();
+  return races;
+}
+
+RaceFeatures fieldOf(const std::vector<RaceFeatures>& some, Eigen::Index runners) {
+  RaceFeatures field;
+  field.x.resize(runners, kFeatureColumns);
+  Eigen::Index row = 0;
+  for (const RaceFeatures& race : some)
+    for (Eigen::Index i = 0; i < race.x.rows() && row < runners; ++i, ++row) {
+      field.x.row(row) = race.x.row(i);
+      field.numbers.push_back(static_cast<int>(row) + 1);
+    }
+  return field;
+}
+
+void oneRace(const ChanceModel& model, const RaceFeatures& field, int places) {
+  constexpr int kCalls = 20000;
+  double sink = 0.0;
+  const double ms = bench::elapsedMs([&] {
+    for (int k = 0; k < kCalls; ++k) sink += raceChances(model, field, places).front().place;
+  });
+  std::printf("chances of one race of %d runners paying %d places: %.2f us (%.0f)\n", static_cast<int>(field.x.rows()),
+              places, ms * 1000.0 / kCalls, sink > 0 ? 1.0 : 0.0);
+}
+
+}  // namespace
+}  // namespace placewise
+
+int main() {
+  using namespace placewise;
+  std::printf("reading %d stand-in races...\n", kRaces);
+  const Races races = standInRaces(kRaces);
+  std::printf("%d races, %d runners\n", races.data.races(), static_cast<int>(races.data.x.rows()));
+  ChanceModel model;
+  for (const auto& [what, features] : {std::pair{"the full model's 3", fullModelFeatures()},
+                                       std::pair{"all 11 candidate", candidateFeatures()}})
+    for (int run = 0; run < 3; ++run) {
+      const double ms = bench::elapsedMs([&] { model = fitModel(races.data, features, races.data.races()); });
+      std::printf("fit of %s features on %d races: %.0f ms\n", what, races.data.races(), ms);
+    }
+  WalkForwardReport report;
+  const double walkMs = bench::elapsedMs([&] { report = walkForward(races.data); });
+  std::printf("walk-forward report on %d races (%d judged, %d fits of each model): %.0f ms\n", races.data.races(),
+              report.racesJudged, report.fits, walkMs);
+  oneRace(model, fieldOf(races.some, 12), 3);
+  oneRace(model, fieldOf(races.some, 24), 3);
+  oneRace(model, fieldOf(races.some, 24), 4);
+  return 0;
+}
