@@ -46,6 +46,11 @@ class RestSums {
   }
   double without(std::size_t j, std::size_t k) const { return without(j, k, r_.size()); }
   double without(std::size_t j) const { return without(j, r_.size(), r_.size()); }
+  // The sum without j, k and the favourite, whichever of them it is.
+  double withoutFavourite(std::size_t j, std::size_t k) const {
+    return without(j, k, j == favourite_ || k == favourite_ ? r_.size() : favourite_);
+  }
+  std::size_t favourite() const { return favourite_; }
 
  private:
   const std::vector<double>& r_;
@@ -103,10 +108,10 @@ std::vector<double> placeChances(std::span<const double> win, int placesPaid, co
   for (std::size_t j = 0; j < n; ++j)
     for (std::size_t k = 0; k < n; ++k) {
       if (j == k) continue;
-      const double w = pairs[j * n + k];
+      const double w = pairs[j * n + k], left = rest.without(j, k), leftButFavourite = rest.withoutFavourite(j, k);
       for (std::size_t l = 0; l < n; ++l) {
         if (l == j || l == k) continue;
-        const double v = w * r[l] / rest.without(j, k, l);
+        const double v = w * r[l] / (l == rest.favourite() ? leftButFavourite : left - r[l]);
         allTriples += v;
         held[j] += v;
         held[k] += v;

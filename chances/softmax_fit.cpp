@@ -28,18 +28,26 @@ Eigen::VectorXd columnSpread(const Eigen::Ref<const Eigen::MatrixXd>& x) {
 class Objective {
  public:
   Objective(const StackedRaces& data, int races, const Eigen::VectorXd& penalty)
-      : data_(data), races_(races), rows_(data.starts[static_cast<std::size_t>(races)]), penalty_(penalty) {}
+      : data_(data), races_(races), rows_(data.starts[static_cast<std::size_t>(races)]), penalty_(penalty),
+        x_(data.x.topRows(rows_)) {}
 
   // The penalised log-likelihood at b; keeps the chances for the steps below.
   double value(const Eigen::VectorXd& b) {
-    const auto x = data_.x.topRows(rows_);
-    p_ = x * b;
+    p_.noalias() = x_ * b;
     double logLikelihood = 0.0;
+    double* p = p_.data();
+    const double* won = data_.won.data();
     for (int r = 0; r < races_; ++r) {
-      const Eigen::Index first = start(r), n = start(r + 1) - first;
-      p_.segment(first, n) = softmax(p_.segment(first, n));
-      for (Eigen::Index i = first; i < first + n; ++i)
-        if (data_.won(i) > 0.0) logLikelihood += data_.won(i) * std::log(std::max(p_(i), 1e-300));
+      const Eigen::Index first = start(r), last = start(r + 1);
+      double top = p[first];
+      for (Eigen::Index i = first + 1; i < last; ++i) top = std::max(top, p[i]);
+      double sum = 0.0;
+      for (Eigen::Index i = first; i < last; ++i) sum += (p[i] = std::exp(p[i] - top));
+      const double logSum = std::log(sum);
+      for (Eigen::Index i = first; i < last; ++i) {
+        if (won[i] > 0.0) logLikelihood += won[i] * (std::log(p[i]) - logSum);
+        p[i] /= sum;
+      }
     }
     logLikelihood_ = logLikelihood;
     return logLikelihood - 0.5 * (penalty_.array() * b.array().square()).sum();
@@ -48,22 +56,26 @@ class Objective {
   double logLikelihood() const { return logLikelihood_; }
 
   Eigen::VectorXd gradient(const Eigen::VectorXd& b) const {
-    const auto x = data_.x.topRows(rows_);
-    return x.transpose() * (data_.won.head(rows_) - p_) - (penalty_.array() * b.array()).matrix();
+    return x_.transpose() * (data_.won.head(rows_) - p_) - (penalty_.array() * b.array()).matrix();
   }
 
   // Minus the penalised log-likelihood's second derivatives.
-  Eigen::MatrixXd information() const {
-    const auto x = data_.x.topRows(rows_);
-    const Eigen::MatrixXd weighted = x.array().colwise() * p_.array().sqrt();
-    Eigen::MatrixXd info = Eigen::MatrixXd::Zero(x.cols(), x.cols());
-    info.selfadjointView<Eigen::Lower>().rankUpdate(weighted.transpose());
-    Eigen::MatrixXd means(races_, x.cols());
-    for (int r = 0; r < races_; ++r) {
-      const Eigen::Index first = start(r), n = start(r + 1) - first;
-      means.row(r) = p_.segment(first, n).transpose() * x.middleRows(first, n);
+  Eigen::MatrixXd information() {
+    const Eigen::Index k = x_.cols();
+    weighted_ = x_.array().colwise() * p_.array().sqrt();
+    Eigen::MatrixXd info = Eigen::MatrixXd::Zero(k, k);
+    info.selfadjointView<Eigen::Lower>().rankUpdate(weighted_.transpose());
+    means_.setZero(races_, k);
+    for (Eigen::Index c = 0; c < k; ++c) {
+      const double* column = x_.col(c).data();
+      const double* p = p_.data();
+      for (int r = 0; r < races_; ++r) {
+        double mean = 0.0;
+        for (Eigen::Index i = start(r); i < start(r + 1); ++i) mean += p[i] * column[i];
+        means_(r, c) = mean;
+      }
     }
-    info.selfadjointView<Eigen::Lower>().rankUpdate(means.transpose(), -1.0);
+    info.selfadjointView<Eigen::Lower>().rankUpdate(means_.transpose(), -1.0);
     info = info.selfadjointView<Eigen::Lower>();
     info.diagonal() += penalty_;
     return info;
@@ -76,7 +88,9 @@ class Objective {
   int races_;
   Eigen::Index rows_;
   Eigen::VectorXd penalty_;
+  Eigen::Ref<const Eigen::MatrixXd> x_;
   Eigen::VectorXd p_;
+  Eigen::MatrixXd weighted_, means_;
   double logLikelihood_ = 0.0;
 };
 
@@ -106,12 +120,13 @@ SoftmaxFit fitSoftmax(const StackedRaces& data, int races, const FitOptions& opt
       next = objective.value(tried);
       if (next >= current - 1e-12) break;
     }
-    fit.converged = (step.array().abs() * spread.array()).maxCoeff() < 1e-7 || std::abs(next - current) < 1e-10;
+    fit.converged = (step.array().abs() * spread.array()).maxCoeff() < options.tolerance;
     fit.coefficients = tried;
     current = next;
   }
   objective.value(fit.coefficients);
   fit.logLikelihood = objective.logLikelihood();
+  if (!options.standardErrors) return fit;
   solve.compute(objective.information());
   const Eigen::MatrixXd inverse = solve.solve(Eigen::MatrixXd::Identity(k, k));
   fit.standardErrors = inverse.diagonal().cwiseMax(0.0).cwiseSqrt();

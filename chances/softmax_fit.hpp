@@ -24,6 +24,10 @@ struct FitOptions {
   // small beside the likelihood of a few hundred races.
   double penalty = 1.0;
   int maxIterations = 50;
+  // Done when no coefficient moves by more than this many of its feature's
+  // standard deviations in a step.
+  double tolerance = 1e-7;
+  bool standardErrors = true;  // false: skip them (a walk-forward fit needs none)
 };
 
 struct SoftmaxFit {

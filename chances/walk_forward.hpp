@@ -23,8 +23,10 @@ struct WalkForwardOptions {
   // The models are fitted again before a day once the races before it have
   // grown by this share since the last fit: every day while the record is
   // young, every few days once it holds thousands of races.
-  double refitGrowth = 0.05;
-  FitOptions fit;
+  double refitGrowth = 0.1;
+  // Fits to a hundred-thousandth of each feature's spread, without
+  // standard errors: a walk-forward fit only predicts.
+  FitOptions fit = {1.0, 50, 1e-5, false};
   PlaceExponents placeExponents;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -174,7 +176,23 @@ std::vector<RunnerChance> unpackedChances(std::string_view packed) {
   return chances;
 }
 
+std::string fixed(double x, int decimals = 4) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, x);
+  return text;
+}
+
 }  // namespace
+
+std::string fitSummaryLine(const StoredFit& fit) {
+  const FitJudgement& j = fit.judgement;
+  std::string text = "fitted the " + fit.kind + " on " + std::to_string(fit.model.races) +
+                     " races with results through " + fit.model.throughDate;
+  if (j.racesJudged == 0) return text + "; no race judged out of sample yet";
+  const ModelScore& used = fit.kind == "full model" ? j.full : j.design;
+  return text + "; out of sample (" + std::to_string(j.racesJudged) + " races) " + fixed(used.logLoss) +
+         " per race against " + fixed(j.chance.logLoss) + " for chance (pseudo-R2 " + fixed(used.pseudoR2, 3) + ")";
+}
 
 const RunnerChance* ShownChances::of(int number) const {
   const auto found = std::find_if(runners.begin(), runners.end(), [&](const RunnerChance& c) { return c.number == number; });
@@ -312,6 +330,22 @@ LiveScore liveScore(RecordStore& store, const RecordFilter& filter) {
   }
   score.winCalibration = calibrationBins(std::move(predictions));
   return score;
+}
+
+}  // namespace placewise
+
+namespace placewise {
+
+ChancesReport chancesReport(RecordStore& store, const ReportOptions& options) {
+  ChancesReport report;
+  report.options = options;
+  WalkForwardOptions walk;
+  walk.from = options.filter.from;
+  walk.to = options.filter.to;
+  report.walkForward = walkForward(chanceData(store, options.terms), walk);
+  report.live = liveScore(store, options.filter);
+  report.fit = latestFit(store);
+  return report;
 }
 
 }  // namespace placewise

@@ -53,6 +53,11 @@ std::optional<StoredFit> latestFit(RecordStore& store);
 // "Chances need 300 races ...") below kMinimumRaces.
 StoredFit fitChances(RecordStore& store, std::int64_t now);
 
+// "fitted the design rating on 2000 races with results through 2026-02-03;
+// out of sample (1694 races) 2.3727 per race against 2.4460 for chance
+// (pseudo-R2 0.030)"
+std::string fitSummaryLine(const StoredFit& fit);
+
 // A refit is due once the record holds enough races with results and a
 // tenth more (at least 20 more) than the last fit was made on.
 struct RefitOutcome {
@@ -82,5 +87,16 @@ struct LiveScore {
   std::vector<CalibrationBin> winCalibration;
 };
 LiveScore liveScore(RecordStore& store, const RecordFilter& filter);
+
+// The chances' report: the walk-forward judgement of the days in the
+// filter's period (fits use every earlier day), the live chances judged,
+// and the fit in use.
+struct ChancesReport {
+  ReportOptions options;
+  WalkForwardReport walkForward;
+  LiveScore live;
+  std::optional<StoredFit> fit;
+};
+ChancesReport chancesReport(RecordStore& store, const ReportOptions& options);
 
 }  // namespace placewise

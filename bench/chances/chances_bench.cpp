@@ -1,4 +1,4 @@
-// The chances' figures: a fit on 100,000 races, the whole walk-forward
+// The chances' figures (for 100,000 races, or the count given): a fit, the whole walk-forward
 // report on them, and the chances of one race (a field of 12 paying three
 // places, of 24 paying four). The races are the stand-in's, their pages
 // read and their results pages scanned as the program does, held in memory
@@ -6,6 +6,10 @@
 // by placewise_record_bench's neighbours, not here.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <utility>
 #include <string>
 
 #include "bench/support/timing.hpp"
@@ -18,6 +22,20 @@
 
 namespace placewise {
 namespace {
+
+double processorMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Wall-clock and processor milliseconds of one run: on a machine shared
+// with other work the processor time is the figure the code alone earns.
+std::pair<double, double> timed(const std::function<void()>& action) {
+  const double before = processorMs();
+  const double wall = bench::elapsedMs(action);
+  return {wall, processorMs() - before};
+}
 
 constexpr int kRaces = 100000;
 
@@ -76,22 +94,25 @@ void oneRace(const ChanceModel& model, const RaceFeatures& field, int places) {
 }  // namespace
 }  // namespace placewise
 
-int main() {
+int main(int argc, char** argv) {
   using namespace placewise;
-  std::printf("reading %d stand-in races...\n", kRaces);
-  const Races races = standInRaces(kRaces);
+  const int count = argc > 1 ? std::atoi(argv[1]) : kRaces;
+  std::printf("reading %d stand-in races...\n", count);
+  const Races races = standInRaces(count);
   std::printf("%d races, %d runners\n", races.data.races(), static_cast<int>(races.data.x.rows()));
   ChanceModel model;
   for (const auto& [what, features] : {std::pair{"the full model's 3", fullModelFeatures()},
                                        std::pair{"all 11 candidate", candidateFeatures()}})
     for (int run = 0; run < 3; ++run) {
-      const double ms = bench::elapsedMs([&] { model = fitModel(races.data, features, races.data.races()); });
-      std::printf("fit of %s features on %d races: %.0f ms\n", what, races.data.races(), ms);
+      const auto [wall, processor] = timed([&] { model = fitModel(races.data, features, races.data.races()); });
+      std::printf("fit of %s features on %d races: %.0f ms (processor %.0f ms)\n", what, races.data.races(), wall,
+                  processor);
     }
   WalkForwardReport report;
-  const double walkMs = bench::elapsedMs([&] { report = walkForward(races.data); });
-  std::printf("walk-forward report on %d races (%d judged, %d fits of each model): %.0f ms\n", races.data.races(),
-              report.racesJudged, report.fits, walkMs);
+  const auto [walkWall, walkProcessor] = timed([&] { report = walkForward(races.data); });
+  std::printf("walk-forward report on %d races (%d judged, %d fits of each model): %.0f ms (processor %.0f ms)\n",
+              races.data.races(), report.racesJudged, report.fits, walkWall, walkProcessor);
+  model = fitModel(races.data, fullModelFeatures(), races.data.races());
   oneRace(model, fieldOf(races.some, 12), 3);
   oneRace(model, fieldOf(races.some, 24), 3);
   oneRace(model, fieldOf(races.some, 24), 4);
