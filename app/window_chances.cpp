@@ -3,6 +3,7 @@
 #include "app/window_chances.hpp"
 
 #include <chrono>
+#include <map>
 #include <mutex>
 
 #include "chances/race_chances.hpp"
@@ -13,12 +14,18 @@ namespace {
 
 constexpr auto kReadAgainAfter = std::chrono::minutes(1);
 
-struct FitInUse {
-  std::mutex mutex;
-  std::filesystem::path file;
+struct RecordFit {
   std::optional<StoredFit> fit;
   int racesWithResults = 0;
   std::optional<std::chrono::steady_clock::time_point> readAt;
+};
+
+// The fit of each record file used, so that going back to a file read a
+// moment ago reads nothing.
+struct FitInUse {
+  std::mutex mutex;
+  std::filesystem::path file;
+  std::map<std::filesystem::path, RecordFit> fits;
 };
 
 FitInUse& fitInUse() {
@@ -27,16 +34,15 @@ FitInUse& fitInUse() {
 }
 
 // A record that cannot be read gives no chances, as one without a fit.
-void readFit(FitInUse& inUse) {
-  inUse.fit.reset();
-  inUse.racesWithResults = 0;
-  inUse.readAt = std::chrono::steady_clock::now();
+void readFit(const std::filesystem::path& file, RecordFit& kept) {
+  kept = {};
+  kept.readAt = std::chrono::steady_clock::now();
   std::error_code error;
-  if (inUse.file.empty() || !std::filesystem::is_regular_file(inUse.file, error)) return;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) return;
   try {
-    RecordStore store(inUse.file);
-    inUse.fit = latestFit(store);
-    inUse.racesWithResults = racesWithResults(store);
+    RecordStore store(file);
+    kept.fit = latestFit(store);
+    kept.racesWithResults = racesWithResults(store);
   } catch (const RecordError&) {
   }
 }
@@ -47,14 +53,14 @@ void useChancesOf(std::filesystem::path recordFile) {
   FitInUse& inUse = fitInUse();
   const std::lock_guard lock(inUse.mutex);
   inUse.file = std::move(recordFile);
-  inUse.readAt.reset();
 }
 
 ShownChances windowChances(const RaceReport& report) {
   FitInUse& inUse = fitInUse();
   const std::lock_guard lock(inUse.mutex);
-  if (!inUse.readAt || std::chrono::steady_clock::now() - *inUse.readAt > kReadAgainAfter) readFit(inUse);
-  return shownChances(inUse.fit, inUse.racesWithResults, report);
+  RecordFit& kept = inUse.fits[inUse.file];
+  if (!kept.readAt || std::chrono::steady_clock::now() - *kept.readAt > kReadAgainAfter) readFit(inUse.file, kept);
+  return shownChances(kept.fit, kept.racesWithResults, report);
 }
 
 QString chancePercent(double chance) {
