@@ -16,6 +16,7 @@
 #include <set>
 
 #include "app/chances_tab.hpp"
+#include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
 

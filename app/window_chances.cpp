@@ -37,10 +37,9 @@ FitInUse& fitInUse() {
 void readFit(const std::filesystem::path& file, RecordFit& kept) {
   kept = {};
   kept.readAt = std::chrono::steady_clock::now();
-  std::error_code error;
-  if (file.empty() || !std::filesystem::is_regular_file(file, error)) return;
+  if (file.empty()) return;
   try {
-    RecordStore store(file);
+    RecordStore store(file, RecordAccess::Read);
     kept.fit = latestFit(store);
     kept.racesWithResults = racesWithResults(store);
   } catch (const RecordError&) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <ctime>
 
@@ -12,7 +13,8 @@
 
 #include "record/database.hpp"
 #include "record/packing.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
+#include "record/record_rows.hpp"
 
 namespace placewise {
 namespace {
@@ -69,21 +71,23 @@ void storeInputs(Database& db, long long raceId, const RaceInputs& inputs) {
 }
 
 // Races with results recorded before their inputs were kept: their inputs
-// come from the kept page, read again.
-void fillMissingInputs(Database& db) {
+// come from the kept page, read again, and are kept when the record is open
+// for writing.
+std::map<long long, RaceInputs> missingInputs(Database& db) {
   Statement missing = db.prepare(
       "SELECT p.race_id, p.page FROM race_pages p JOIN results s ON s.race_id = p.race_id "
       "WHERE NOT EXISTS (SELECT 1 FROM chance_inputs c WHERE c.race_id = p.race_id)");
-  std::vector<std::pair<long long, RaceInputs>> found;
+  std::map<long long, RaceInputs> found;
   while (missing.step()) {
     const std::optional<std::string> page = decompressed(missing.blob(1), racePageDictionary());
-    if (page) found.emplace_back(missing.integer(0), raceInputs(raceReport(fromUtf8(*page))));
+    if (page) found.emplace(missing.integer(0), raceInputs(raceReport(fromUtf8(*page))));
   }
   missing.reset();
-  if (found.empty()) return;
+  if (found.empty() || db.access() == RecordAccess::Read) return found;
   Transaction transaction(db);
   for (const auto& [id, inputs] : found) storeInputs(db, id, inputs);
   transaction.commit();
+  return found;
 }
 
 nlohmann::json scoreJson(const ModelScore& s) { return {{"logLoss", s.logLoss}, {"pseudoR2", s.pseudoR2}}; }
@@ -221,17 +225,19 @@ int racesWithResults(RecordStore& store) {
 
 ChanceData chanceData(RecordStore& store, const PlaceTerms& terms) {
   Database& db = store.database();
-  fillMissingInputs(db);
+  const std::map<long long, RaceInputs> fromPages = missingInputs(db);
   Statement s = db.prepare(
-      "SELECT r.date, s.placings, s.starters, c.runners FROM races r JOIN results s ON s.race_id = r.id "
-      "JOIN chance_inputs c ON c.race_id = r.id");
+      "SELECT r.date, s.placings, s.starters, c.runners, r.id FROM races r JOIN results s ON s.race_id = r.id "
+      "LEFT JOIN chance_inputs c ON c.race_id = r.id");
   ChanceDataBuilder builder;
   std::string error;
   while (s.step()) {
     const auto placings = parsePlacings(s.text(1), error);
-    if (!placings) continue;
+    const auto fromPage = fromPages.find(s.integer(4));
+    if (!placings || (s.isNull(3) && fromPage == fromPages.end())) continue;
+    const RaceInputs inputs = s.isNull(3) ? fromPage->second : unpackedInputs(s.text(3));
     const int paid = placesPaid(static_cast<int>(s.integer(2)), terms);
-    builder.add(raceFeatures(unpackedInputs(s.text(3))), *placings, paid, std::string(s.text(0)));
+    builder.add(raceFeatures(inputs), *placings, paid, std::string(s.text(0)));
   }
   return builder.finish();
 }
@@ -308,7 +314,7 @@ LiveScore liveScore(RecordStore& store, const RecordFilter& filter) {
   std::vector<Prediction> predictions;
   std::string error;
   while (s.step()) {
-    if (filter.meeting && !sameMeeting(*filter.meeting, s.text(0), s.text(1))) continue;
+    if (!matchesMeeting(filter, s.text(0), s.text(1))) continue;
     const std::vector<RunnerChance> chances = unpackedChances(s.text(2));
     const auto placings = parsePlacings(s.text(3), error);
     if (chances.size() < 2 || !placings || placings->empty()) continue;

@@ -42,7 +42,7 @@ int racesWithResults(RecordStore& store);
 
 // Every race with a result and inputs, stacked in date order; races
 // recorded before the chances were kept get their inputs from their kept
-// page first.
+// page (kept from then on when the record is open for writing).
 ChanceData chanceData(RecordStore& store, const PlaceTerms& terms = {});
 
 std::optional<StoredFit> latestFit(RecordStore& store);

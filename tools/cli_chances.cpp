@@ -33,7 +33,7 @@ int runChancesFit() {
 
 int runChancesReport(const ChancesCommand& command, OutputForm form) {
   try {
-    RecordStore store(cliRecordFile());
+    RecordStore store(cliRecordFile(), RecordAccess::Read);
     std::cout << chancesReportOutput(chancesReport(store, {command.filter, {command.fourPlaces}, false}), form);
     return std::cout.flush() ? 0 : 1;
   } catch (const RecordError& e) {
@@ -64,12 +64,10 @@ int runValue(const ValueCommand& command, OutputForm form) {
 
 std::optional<ChanceSource> recordedChanceSource() {
   try {
-    const std::filesystem::path file = cliRecordFile();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return ChanceSource{};
-    RecordStore store(file);
+    RecordStore store(cliRecordFile(), RecordAccess::Read);
     return ChanceSource{latestFit(store), racesWithResults(store)};
   } catch (const RecordError& e) {
+    if (e.kind() == RecordError::Kind::Missing) return ChanceSource{};
     say("no chances: " + std::string(e.what()));
   }
   return std::nullopt;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 
 namespace placewise {
 namespace {

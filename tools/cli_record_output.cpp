@@ -150,7 +150,7 @@ Json raceJson(const RaceLine& race, const PlaceTerms& terms) {
               {"race", race.raceNo}, {"track", race.trackName}, {"metres", race.metres}, {"tips", tips}};
   out["finish"] = race.result ? Json(placingsText(*race.result)) : Json(nullptr);
   out["starters"] = race.result ? Json(race.result->starters) : Json(nullptr);
-  out["winDividend"] = race.result && race.result->winDividend ? Json(*race.result->winDividend) : Json(nullptr);
+  out["winDividends"] = race.result ? Json(race.result->winDividends) : Json::array();
   out["placeDividends"] = race.result ? Json(race.result->placeDividends) : Json::array();
   return out;
 }

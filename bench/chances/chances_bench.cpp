@@ -17,7 +17,7 @@
 #include "chances/walk_forward.hpp"
 #include "demo/generator.hpp"
 #include "readers/result_page_scanner.hpp"
-#include "record/results_fetch.hpp"
+#include "record/result_page.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise {
@@ -58,7 +58,8 @@ Races standInRaces(int count) {
         if (kept == count) break;
         const RaceFeatures features = raceFeatures(raceInputs(raceReport(fromAnsi(demo::renderRacePage(raceDay, meeting, race)))));
         Text page = fromAnsi(demo::renderResultPage(raceDay, meeting, race));
-        const auto result = resultFromPage(scanResultPage(page), race.number);
+        const RaceWithoutResult fetched{0, date, u"m" + ascii(meeting.code), meeting.name, race.number, {}};
+        const std::optional<RaceResult> result = resultFromPage(scanResultPage(page), fetched).result;
         if (!result) continue;
         const int paid = result->starters < 5 ? 1 : result->starters < 8 ? 2 : 3;
         if (builder.add(features, result->placings, paid, date)) ++kept;

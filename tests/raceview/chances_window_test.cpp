@@ -48,7 +48,7 @@ class ChancesWindowTest : public QObject {
     {
       RecordStore store(file);
       const long long id = store.recordRace(testing::shownRace("2026-03-01", 1));
-      store.addResult(id, {{{1}, {2}, {3}}, 8, std::nullopt, {}});
+      store.addResult(id, RaceResult{.placings = {{1}, {2}, {3}}, .starters = 8});
     }
     RecordWindow window(file);
     ChancesTab* tab = chancesTabOf(window);

@@ -89,7 +89,7 @@ TEST(Chances, TooFewRacesGiveTheirCountNotAChance) {
     EXPECT_STREQ(error.what(), "Chances need 300 races with results (now 0).");
   }
   const long long id = store.recordRace(testing::shownRace("2026-03-01", 1));
-  store.addResult(id, {{{1}, {2}, {3}}, 8, std::nullopt, {}});
+  store.addResult(id, RaceResult{.placings = {{1}, {2}, {3}}, .starters = 8});
   EXPECT_EQ(chanceData(store).races(), 1);
   EXPECT_FALSE(refitIfDue(store).refitted);
   const ShownChances shown = shownChances(latestFit(store), racesWithResults(store), testing::shownRace("2026-03-02", 1).report);

@@ -12,7 +12,7 @@
 #include "demo/generator.hpp"
 #include "readers/result_page_scanner.hpp"
 #include "record/record_store.hpp"
-#include "record/results_fetch.hpp"
+#include "record/result_page.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise::testing {
@@ -43,7 +43,9 @@ inline int recordStandInRaces(RecordStore& store, int count,
         shown.report = raceReport(shown.pageText);
         const long long id = store.recordRace(shown);
         Text resultPage = fromAnsi(demo::renderResultPage(raceDay, meeting, race));
-        if (const auto result = resultFromPage(scanResultPage(resultPage), race.number)) store.addResult(id, *result);
+        const RaceWithoutResult fetched{id, shown.date, shown.meetingLink, shown.meetingName, race.number, {}};
+        if (const PageResult page = resultFromPage(scanResultPage(resultPage), fetched); page.result)
+          store.addResult(id, *page.result);
         ++kept;
       }
     }
