@@ -13,6 +13,7 @@
 
 #include "app/banner_view.hpp"
 #include "app/frmParser.hpp"
+#include "app/window_chances.hpp"
 #include "app/frmSplash.hpp"
 #include "app/program_end.hpp"
 #include "app/program_style.hpp"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     mainWindow = std::make_unique<placewise::frmParser>(settings);
     const placewise::RecordSettings record = placewise::readRecordSettings(placewise::settingsFiles(), std::cerr);
     mainWindow->recordFile = record.file.value_or(placewise::defaultRecordFile());
+    placewise::useChancesOf(mainWindow->recordFile);
     if (record.enabled) mainWindow->startRecording(mainWindow->recordFile);
     return *mainWindow;
   };

@@ -14,6 +14,7 @@
 
 #include "app/desktop_services.hpp"
 #include "app/frmParser.hpp"
+#include "app/window_chances.hpp"
 #include "readers/race_page_scanner.hpp"
 #include "readers/race_store.hpp"
 #include "readers/selection_scanner.hpp"
@@ -117,8 +118,10 @@ std::vector<RunnerRow> frmParser::runnerListRows() const {
 }
 
 void frmParser::workoutPlaces() {
-  for (const TipRow& tip : computeTips(runnerListRows()))
+  const std::vector<RunnerRow> rows = runnerListRows();
+  for (const TipRow& tip : computeTips(rows))
     new QTreeWidgetItem(lstResults, QStringList{qText(tip.tip), qText(tip.horseName), qText(tip.win)});
+  showChanceTips(lstResults, rows);
 }
 
 void frmParser::lstRaceName_DblClick() {

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <string>
 
+#include "app/window_chances.hpp"
 #include "tips/meeting_sheet.hpp"
+#include "readers/numeric_value.hpp"
 #include "tips/ranking.hpp"
 
 namespace placewise {
@@ -17,7 +19,7 @@ namespace {
 
 constexpr const char* kHeaders[RatingBreakdownModel::ColumnCount] = {
     "#.", "Horse Name", "Scr.", "Form", "Form Figure", "Weight", "Weight (kg)", "Weight Term",
-    "Barrier", "Barrier Figure", "Rating", "", "Place", "Win"};
+    "Barrier", "Barrier Figure", "Rating", "", "Place", "Win", "Chance", "Place chance", "Price"};
 
 QString qText(TextView text) { return QString::fromStdU16String(Text(trimSpacesView(text))); }
 
@@ -38,6 +40,16 @@ float figureOf(const RunnerRating& r, int column) {
     case RatingBreakdownModel::BarrierFigure: return r.barrierFigure;
     default: return r.rating;
   }
+}
+
+bool isChanceColumn(int column) {
+  using M = RatingBreakdownModel;
+  return column == M::Chance || column == M::PlaceChance || column == M::Price;
+}
+
+ChanceColumn chanceColumn(int column) {
+  using M = RatingBreakdownModel;
+  return column == M::Chance ? ChanceColumn::Win : column == M::PlaceChance ? ChanceColumn::Place : ChanceColumn::Price;
 }
 
 float drawn(float term) { return term > 0.0f ? term : 0.0f; }
@@ -80,6 +92,7 @@ void RatingBreakdownModel::setRace(const RaceReport& report) {
   beginResetModel();
   runners_ = report.runners;
   breakdown_ = report.breakdown;
+  chances_ = report.runners.empty() ? ShownChances{} : windowChances(report);
   longestBar_ = 0.0f;
   for (const RunnerRating& r : breakdown_.runners)
     if (!r.scratched) longestBar_ = std::max(longestBar_, barLength(r));
@@ -100,8 +113,24 @@ const RunnerRating* RatingBreakdownModel::rating(int row) const {
   return r < breakdown_.runners.size() ? &breakdown_.runners[r] : nullptr;
 }
 
+const RunnerChance* RatingBreakdownModel::chance(int row) const {
+  const RunnerRow& runner = runners_[static_cast<std::size_t>(row)];
+  return isScratched(runner.rowText) ? nullptr : chances_.of(static_cast<int>(numericValue(runner.rowText)));
+}
+
+std::optional<RunnerChance> RatingBreakdownModel::chanceAt(int row) const {
+  if (row < 0 || row >= rowCount()) return std::nullopt;
+  const RunnerChance* c = chance(row);
+  return c ? std::optional<RunnerChance>(*c) : std::nullopt;
+}
+
 QVariant RatingBreakdownModel::display(int row, int column) const {
   const RunnerRow& runner = runners_[static_cast<std::size_t>(row)];
+  if (isChanceColumn(column)) {
+    const RunnerChance* c = chance(row);
+    if (!c) return {};
+    return column == Chance ? chancePercent(c->win) : column == PlaceChance ? chancePercent(c->place) : ratedPriceText(c->win);
+  }
   switch (column) {
     case Number: return qText(runner.rowText);
     case Name: return qText(runner.horseName);
@@ -133,9 +162,10 @@ QVariant RatingBreakdownModel::data(const QModelIndex& index, int role) const {
       if (r && isFigureColumn(column)) return QString::fromStdString(figureText(figureOf(*r, column)));
       if (r && r->blankForm && column == Form) return noFormNote(breakdown_.largestFormFigure);
       if (column == Bar) return barLegend();
+      if (isChanceColumn(column)) return chanceColumnTip(chanceColumn(column), chances_);
       return {};
     case Qt::TextAlignmentRole:
-      if (isFigureColumn(column) || column == Win || column == Place)
+      if (isFigureColumn(column) || isChanceColumn(column) || column == Win || column == Place)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case Qt::ForegroundRole:
@@ -162,6 +192,7 @@ QVariant RatingBreakdownModel::headerData(int section, Qt::Orientation orientati
   if (role == Qt::ToolTipRole) {
     if (section == Win || section == Rating) return ratingExplanationText();
     if (section == Bar) return barLegend();
+    if (isChanceColumn(section)) return chanceColumnTip(chanceColumn(section), chances_);
   }
   return {};
 }
@@ -222,6 +253,10 @@ RatingBreakdownView::RatingBreakdownView(QWidget* parent) : QWidget(parent) {
   lblExplanation->setObjectName(QStringLiteral("lblExplanation"));
   lblExplanation->setTextFormat(Qt::PlainText);
   lblExplanation->setWordWrap(true);
+  valueCalculator = new ValueCalculator(this);
+  connect(tblBreakdown->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &RatingBreakdownView::priceSelectedRunner);
+  connect(model_, &QAbstractItemModel::modelReset, this, &RatingBreakdownView::priceSelectedRunner);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -229,6 +264,15 @@ RatingBreakdownView::RatingBreakdownView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(lblReason);
   layout->addWidget(tblBreakdown, 1);
   layout->addWidget(lblExplanation);
+  layout->addWidget(valueCalculator);
+}
+
+void RatingBreakdownView::priceSelectedRunner() {
+  const int row = tblBreakdown->currentIndex().isValid() ? tblBreakdown->currentIndex().row() : -1;
+  const QString name = row >= 0 ? model_->index(row, RatingBreakdownModel::Name).data().toString() : QString();
+  const ShownChances& chances = model_->chances();
+  valueCalculator->setRunner(name, model_->chanceAt(row),
+                             chances.unavailable.empty() ? QString() : QString::fromStdString(chances.unavailable));
 }
 
 void RatingBreakdownView::showRace(const QString& title, const RaceReport& report, const QString& reason) {

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/value_calculator.hpp"
+#include "record/chance_record.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise {
@@ -30,7 +32,7 @@ class RatingBreakdownModel : public QAbstractTableModel {
  public:
   enum Column {
     Number, Name, Scratched, Form, FormFigure, Weight, WeightKg, WeightTerm,
-    Barrier, BarrierFigure, Rating, Bar, Place, Win, ColumnCount
+    Barrier, BarrierFigure, Rating, Bar, Place, Win, Chance, PlaceChance, Price, ColumnCount
   };
   // The column's RatingBar, for the delegate that draws it.
   static constexpr int BarRole = Qt::UserRole + 1;
@@ -40,6 +42,9 @@ class RatingBreakdownModel : public QAbstractTableModel {
   // The runners of a race and the breakdown the tip engine gave for them.
   void setRace(const RaceReport& report);
   void clear();
+  // The runner's chances (none when it has none) and why the race has none.
+  std::optional<RunnerChance> chanceAt(int row) const;
+  const ShownChances& chances() const { return chances_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,8 +55,11 @@ class RatingBreakdownModel : public QAbstractTableModel {
   QVariant display(int row, int column) const;
   const RunnerRating* rating(int row) const;
 
+  const RunnerChance* chance(int row) const;
+
   std::vector<RunnerRow> runners_;
   RaceBreakdown breakdown_;
+  ShownChances chances_;
   float longestBar_ = 0.0f;
 };
 
@@ -86,9 +94,12 @@ class RatingBreakdownView : public QWidget {
   QLabel* lblReason = nullptr;
   QTableView* tblBreakdown = nullptr;
   QLabel* lblExplanation = nullptr;
+  ValueCalculator* valueCalculator = nullptr;
   RatingBreakdownModel* model() const { return model_; }
 
  private:
+  void priceSelectedRunner();
+
   RatingBreakdownModel* model_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/chances_tab.hpp"
 #include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
@@ -223,6 +224,7 @@ void RecordWindow::createControls() {
   auto* tabs = new QTabWidget;
   tabs->addTab(tblRaces, QStringLiteral("Races"));
   tabs->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
+  tabs->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
   connect(tblRaces, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRace(index.row()); });
 
   auto* layout = new QVBoxLayout(this);
@@ -267,6 +269,7 @@ void RecordWindow::refresh() {
     groups_->setReport(report_);
     showSummary();
     showCharts();
+    chances_->refresh(options);
   } catch (const RecordError& error) {
     report_ = {};
     races_->setRaces({}, {});

@@ -141,6 +141,7 @@ class RecordWindow : public QWidget {
   RecordReport report_;
   RecordRacesModel* races_ = nullptr;
   RecordGroupsModel* groups_ = nullptr;
+  class ChancesTab* chances_ = nullptr;
 };
 
 }  // namespace placewise

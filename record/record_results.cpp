@@ -3,6 +3,7 @@
 // by resultProblem against the race's runners.
 #include <map>
 
+#include "record/chance_record.hpp"
 #include "record/database.hpp"
 #include "record/record_numbers.hpp"
 #include "record/record_rows.hpp"
@@ -122,6 +123,7 @@ ImportSummary RecordStore::importResults(const ByteSource& source) {
   CsvRowReader rows(source);
   for (CsvRow row; rows.next(row);) import.add(row);
   transaction.commit();
+  refitIfDue(*this);
   return import.summary();
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "record/chance_tables.hpp"
 #include "record/record_store.hpp"
 
 namespace placewise {
@@ -75,6 +76,7 @@ WHERE instr(meeting_name, ' ') = 0 AND meeting_name <> '' AND EXISTS (
   WHERE whole.meeting_link = races.meeting_link
     AND substr(whole.meeting_name, 1, length(races.meeting_name) + 1) = races.meeting_name || ' ');
 )sql",
+    kChanceTables,
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "record/chance_record.hpp"
 #include "record/database.hpp"
 #include "record/packing.hpp"
 #include "record/record_dates.hpp"
@@ -138,6 +139,7 @@ long long RecordStore::recordRace(const ShownRace& shown) {
   kept.bindBlob(5, compressed(page, racePageDictionary()));
   kept.bindBlob(6, compressed(packedRatingInputs(race.report.runners)));
   kept.step();
+  keepChances(*db_, id, race);
   transaction.commit();
   return id;
 }

@@ -172,6 +172,8 @@ class RecordStore {
   RecordReport backtest(const ReportOptions& options, const RatingWeights& weights) const;
 
   const std::filesystem::path& file() const;
+  // The connection, for the record's tables kept elsewhere (the chances).
+  Database& database() const { return *db_; }
 
  private:
   std::vector<RaceLine> unorderedLines(const RecordFilter& filter, bool latestTips, bool names) const;

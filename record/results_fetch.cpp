@@ -1,6 +1,8 @@
 // Turning results pages into the record's results.
 #include "record/results_fetch.hpp"
 
+#include "record/chance_record.hpp"
+
 namespace placewise {
 
 std::string fetchSummaryLine(const FetchSummary& summary) {
@@ -31,6 +33,7 @@ FetchSummary fetchResults(RecordStore& record, const RecordFilter& filter, const
       ++summary.unreadable;
     }
   }
+  refitIfDue(record);
   return summary;
 }
 

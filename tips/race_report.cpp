@@ -22,7 +22,16 @@ void reportInto(RaceReport& report, Page& page, RaceRecordStore& store, Scan sca
   }
   const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
   report.runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
-  for (int r = 1; r <= lastRunner; ++r) assignRunnerRow(report.runners[static_cast<std::size_t>(r - 1)], store.runners[r]);
+  report.columns.resize(report.runners.size());
+  for (int r = 1; r <= lastRunner; ++r) {
+    const RunnerRecord& record = store.runners[r];
+    assignRunnerRow(report.runners[static_cast<std::size_t>(r - 1)], record);
+    RunnerColumns& columns = report.columns[static_cast<std::size_t>(r - 1)];
+    columns.api.assign(record.api);
+    columns.win.assign(record.win);
+    columns.place.assign(record.place);
+    columns.stakes.assign(record.stakes);
+  }
   report.tips = computeTips(report.runners, report.breakdown);
 }
 

@@ -13,8 +13,15 @@
 
 namespace placewise {
 
+// The page's columns the tips do not use, as the page gives them.
+struct RunnerColumns {
+  Text api, win, place, stakes;
+  bool operator==(const RunnerColumns&) const = default;
+};
+
 struct RaceReport {
   std::vector<RunnerRow> runners;
+  std::vector<RunnerColumns> columns;  // one per runner row, when the report comes from a page
   std::vector<TipRow> tips;
   RaceBreakdown breakdown;
 };

@@ -133,9 +133,9 @@ std::string raceCsv(RaceReport& report, const std::string& source) {
 // rows, or its tables, under a line naming it when there are several pages
 // and apart from the page before by an empty line.
 void formatRacePage(RaceReport& report, const RaceCommand& command, std::size_t index, OutputForm form,
-                    std::string& out) {
+                    const ChanceSource* chances, std::string& out) {
   out.clear();
-  if (form == OutputForm::Json) out = raceJson(report, command.breakdown);
+  if (form == OutputForm::Json) out = raceJson(report, command.breakdown, chances);
   if (form == OutputForm::Csv) out = raceCsv(report, command.sources[index]);
   if (!isTables(form)) return;
   if (command.sources.size() > 1) {
@@ -154,7 +154,9 @@ void formatRacePage(RaceReport& report, const RaceCommand& command, std::size_t 
 // is the same as one page after another.
 class RaceRun {
  public:
-  RaceRun(const RaceCommand& command, OutputForm form) : command_(command), form_(form), recorder_(command.record) {}
+  RaceRun(const RaceCommand& command, OutputForm form)
+      : command_(command), form_(form), recorder_(command.record),
+        chances_(form == OutputForm::Json ? recordedChanceSource() : std::nullopt) {}
 
   int run() {
     const std::size_t helpers = helperThreadsFor(command_.sources.size());
@@ -176,7 +178,7 @@ class RaceRun {
     page.onCaller = command_.document || isWebAddress(source);
     if (page.onCaller) return;
     readSavedPage(reader, source, command_.record, page);
-    if (page.read) formatRacePage(page.report, command_, index, form_, page.output);
+    if (page.read) formatRacePage(page.report, command_, index, form_, chancesOrNone(), page.output);
   }
 
   void hand(std::size_t index, RacePage& page) {
@@ -187,7 +189,7 @@ class RaceRun {
       ++failed_;
       return;
     }
-    if (page.onCaller) formatRacePage(page.report, command_, index, form_, page.output);
+    if (page.onCaller) formatRacePage(page.report, command_, index, form_, chancesOrNone(), page.output);
     if (recorder_.wants(page.report)) recorder_.recordRacePage(source, page.text(), page.report, page.header);
     if (page.report.runners.empty()) {
       sayFailure(shownSource(source) + ": not a race form page: no runners");
@@ -207,6 +209,8 @@ class RaceRun {
   const RaceCommand& command_;
   const OutputForm form_;
   CliRecorder recorder_;
+  const std::optional<ChanceSource> chances_;  // for JSON only: the record's fit, read once
+  const ChanceSource* chancesOrNone() const { return chances_ ? &*chances_ : nullptr; }
   std::size_t failed_ = 0;
   std::size_t printed_ = 0;
 };
@@ -300,7 +304,10 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
     return 1;
   }
   const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
-  if (form == OutputForm::Json) std::cout << sheetJson(sheet);
+  if (form == OutputForm::Json) {
+    const std::optional<ChanceSource> chances = recordedChanceSource();
+    std::cout << sheetJson(sheet, chances ? &*chances : nullptr);
+  }
   if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
   if (isTables(form)) std::cout << tablesIn(form, sheetText(sheet));
   CliRecorder(command.record).recordSheet(sheet);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chances/race_chances.hpp"
+
 #include "service/addresses.hpp"
 #include "tips/table_cells.hpp"
 
@@ -47,6 +49,17 @@ Json breakdownJson(const RaceBreakdown& breakdown) {
                     {"place", f.place}});
   }
   return rows;
+}
+
+Json chancesJson(const ShownChances& chances) {
+  Json runners = Json::array();
+  for (const RunnerChance& c : chances.runners)
+    runners.push_back({{"number", c.number}, {"win", c.win}, {"place", c.place}, {"price", ratedPrice(c.win)}});
+  return {{"kind", chances.kind.empty() ? Json(nullptr) : Json(chances.kind)},
+          {"fittedOn", chances.fittedOn},
+          {"placesPaid", chances.placesPaid},
+          {"unavailable", chances.unavailable.empty() ? Json(nullptr) : Json(chances.unavailable)},
+          {"runners", std::move(runners)}};
 }
 
 Json raceObject(const RaceReport& report) { return {{"runners", runnersJson(report.runners)}, {"tips", tipsJson(report.tips)}}; }
@@ -100,9 +113,10 @@ void appendRaceTables(std::string& out, const RaceReport& report, bool breakdown
   if (breakdown) appendBreakdownTable(out, report.breakdown);
 }
 
-std::string raceJson(const RaceReport& report, bool breakdown) {
+std::string raceJson(const RaceReport& report, bool breakdown, const ChanceSource* chances) {
   Json race = raceObject(report);
   if (breakdown) race["breakdown"] = breakdownJson(report.breakdown);
+  if (chances) race["chances"] = chancesJson(chances->chancesOf(report));
   return line(race);
 }
 
@@ -131,11 +145,14 @@ std::string meetingsJson(const MeetingsReport& report) {
   return line({{"dates", std::move(dates)}, {"selectedDateIndex", report.selectedDateIndex}, {"meetings", std::move(meetings)}});
 }
 
-std::string sheetJson(const MeetingSheet& sheet) {
+std::string sheetJson(const MeetingSheet& sheet, const ChanceSource* chances) {
   Json meetings = Json::array();
   for (const SheetMeeting& meeting : sheet.meetings) {
     Json races = Json::array();
-    for (const SheetRace& race : meeting.races) races.push_back(sheetRaceObject(race));
+    for (const SheetRace& race : meeting.races) {
+      races.push_back(sheetRaceObject(race));
+      if (chances) races.back()["chances"] = chancesJson(chances->chancesOf(race.report));
+    }
     meetings.push_back({{"link", toUtf8(meeting.link)}, {"name", toUtf8(meeting.name)}, {"races", std::move(races)}});
   }
   return line({{"date", toUtf8(sheet.date)}, {"meetings", std::move(meetings)}});

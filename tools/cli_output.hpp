@@ -7,6 +7,7 @@
 
 #include "tips/meeting_sheet.hpp"
 #include "tips/race_report.hpp"
+#include "tools/cli_chances.hpp"
 #include "tools/cli_reports.hpp"
 
 namespace placewise {
@@ -18,7 +19,10 @@ void appendRaceTables(std::string& out, const RaceReport& report, bool breakdown
 // [[tip, name, win], ...]}, with `breakdown` also "breakdown": [{"row": r,
 // "scratched": ..., "formFigure": ..., "weightKg": ..., "weightTerm": ...,
 // "barrierFigure": ..., "rating": ..., "place": ...}, ...].
-std::string raceJson(const RaceReport& report, bool breakdown);
+// With `chances` also "chances": {"kind": ..., "fittedOn": n, "placesPaid": n,
+// "unavailable": null or text, "runners": [{"number": n, "win": x, "place": x,
+// "price": x}, ...]}: the record's chances of the runners able to start.
+std::string raceJson(const RaceReport& report, bool breakdown, const ChanceSource* chances = nullptr);
 
 // The dates and every meeting's races, each race with its page address
 // made from `serviceBaseUrl`.
@@ -28,6 +32,7 @@ std::string meetingsJson(const MeetingsReport& report);
 // {"date": ..., "meetings": [{"link": ..., "name": ..., "races": [{"raceNo":
 // ..., "time": ..., "trackName": ..., "length": ..., "address": ...,
 // "error": null or text, "runners": ..., "tips": ..., "breakdown": ...}]}]}
-std::string sheetJson(const MeetingSheet& sheet);
+// With `chances`, every race also has "chances" as race's JSON has it.
+std::string sheetJson(const MeetingSheet& sheet, const ChanceSource* chances = nullptr);
 
 }  // namespace placewise

@@ -51,6 +51,8 @@ bool isAddress(const std::string& source) { return source.find("://") != std::st
 
 }  // namespace
 
+std::filesystem::path cliRecordFile() { return recordFile(recordSettings()); }
+
 CliRecorder::CliRecorder(bool wanted) : wanted_(wanted) {}
 
 CliRecorder::~CliRecorder() = default;

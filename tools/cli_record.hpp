@@ -4,6 +4,7 @@
 // turns recording off (the report still reads the file).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,9 @@ int runResultsImport(const std::string& file);
 int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUrl);
 int runRecordReport(const RecordCommand& command, OutputForm form);
 int runBacktest(const RecordCommand& command, OutputForm form);
+
+// The record file: RecordFile of placewise.conf, else the default one.
+std::filesystem::path cliRecordFile();
 
 // "100,100,100" as rating weights: three whole numbers from 0 to 1000.
 std::optional<RatingWeights> ratingWeightsFrom(const std::string& text);

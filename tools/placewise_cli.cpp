@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "record/record_dates.hpp"
+#include "tools/cli_chances.hpp"
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_record.hpp"
@@ -39,6 +40,10 @@ constexpr const char* kUsage =
     "                     [--latest] [--four-places] [--races]\n"
     "       placewise-cli [--json|--csv] backtest [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--meeting M]\n"
     "                     [--weights W,F,B] [--four-places]\n"
+    "       placewise-cli chances fit\n"
+    "       placewise-cli [--json|--csv] chances report [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--four-places]\n"
+    "       placewise-cli [--json|--csv] value --chance P [--place-chance P] --price X\n"
+    "                     [--place-price X | --fraction 1/4|1/5]\n"
     "       placewise-cli --help\n"
     "\n"
     "  race FILE...     list the runners of each race form page and its three tips\n"
@@ -62,6 +67,12 @@ constexpr const char* kUsage =
     "  backtest         the same report with every race that has a result re-rated from\n"
     "                   its kept runners under --weights (weight, form, barrier in\n"
     "                   percent, 0 to 1000 each; default 100,100,100)\n"
+    "  chances fit      fit every runner's chance to win on the recorded races with results\n"
+    "                   and keep the fit in the record (needs 300 races with results)\n"
+    "  chances report   the chances judged on races they never saw: log loss and pseudo-R2\n"
+    "                   of chance, the design rating and the full model, and calibration\n"
+    "  value            the edge of a bet at a bookmaker's decimal price for a chance, win,\n"
+    "                   place and each way, with a quarter-Kelly stake (capped at 5 %)\n"
     "  --from, --to     the first and last race day reported (default: all)\n"
     "  --latest         report the tips as last shown instead of as first shown\n"
     "  --four-places    pay four places in fields of 16 or more\n"
@@ -200,6 +211,23 @@ int run(int argc, char** argv) {
   backtestCommand->add_option("--weights", record.weights)->check([](const std::string& text) {
     return ratingWeightsFrom(text) ? "" : "not three weights W,F,B from 0 to 1000: " + text;
   });
+  ChancesCommand chances;
+  CLI::App* chancesCommand = app.add_subcommand("chances");
+  chancesCommand->require_subcommand(1);
+  CLI::App* chancesFit = chancesCommand->add_subcommand("fit");
+  CLI::App* chancesReport = chancesCommand->add_subcommand("report");
+  chancesReport->add_option("--from", chances.filter.from)->check(dateCheck);
+  chancesReport->add_option("--to", chances.filter.to)->check(dateCheck);
+  chancesReport->add_flag("--four-places", chances.fourPlaces);
+  ValueCommand value;
+  CLI::App* valueCommand = app.add_subcommand("value");
+  valueCommand->add_option("--chance", value.chance)->required();
+  valueCommand->add_option("--place-chance", value.placeChance);
+  valueCommand->add_option("--price", value.price)->required();
+  CLI::Option* placePrice = valueCommand->add_option("--place-price", value.placePrice);
+  valueCommand->add_option("--fraction", value.fraction)->excludes(placePrice)->check([](const std::string& text) {
+    return eachWayFraction(text) ? "" : "not an each-way fraction 1/4 or 1/5: " + text;
+  });
   const int parsedArgs = raceSourcesAfterParse(app, *raceCommand, argc, argv);
   try {
     app.parse(parsedArgs, argv);
@@ -231,6 +259,9 @@ int run(int argc, char** argv) {
   if (resultsCommand->parsed()) return runResultsImport(resultsFile);
   if (recordCommand->parsed()) return runRecordReport(record, form);
   if (backtestCommand->parsed()) return runBacktest(record, form);
+  if (chancesFit->parsed()) return runChancesFit();
+  if (chancesReport->parsed()) return runChancesReport(chances, form);
+  if (valueCommand->parsed()) return runValue(value, form);
   if (form == OutputForm::Csv && meetingsCommand->parsed())
     return usageError("--csv is for race, sheet, record and backtest");
   if (meetingsCommand->parsed()) return runMeetings(meetingsSource, service, form);

@@ -42,9 +42,10 @@ class Cli : public ::testing::Test {
   fs::path dir_;
 };
 
-// The expected outputs were written by the tipper as it first shipped;
-// scripts rely on them, so the JSON must parse to the same value (keys,
-// shapes and every text) and the tables must stay byte for byte.
+// The expected outputs were written by the tipper as it first shipped, with
+// the chances added since (of a record that does not exist: what they
+// need); scripts rely on them, so the JSON must parse to the same value
+// (keys, shapes and every text) and the tables must stay byte for byte.
 TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
   struct Case {
     std::vector<std::string> command;
@@ -66,7 +67,7 @@ TEST_F(Cli, PrintsTheExpectedJsonForEachFixture) {
     std::vector<std::string> args = {"--json"};
     args.insert(args.end(), c.command.begin(), c.command.end());
     args.push_back(fixture(c.page).string());
-    const CliOutcome outcome = run(args);
+    const CliOutcome outcome = run(args, {"XDG_DATA_HOME=" + dir_.string(), "XDG_CONFIG_HOME=" + dir_.string()});
     EXPECT_EQ(outcome.status, c.status) << c.page;
     EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(fileText(fixture(c.expected))))
         << c.command[0] << " " << c.page << "\n" << outcome.out;
@@ -113,7 +114,9 @@ TEST_F(Cli, ListsTheRunnersStoredBeforeTheScanFailed) {
   std::ofstream(dir_ / "long.html", std::ios::binary) << page;
   const CliOutcome outcome = run({"race", "--json", (dir_ / "long.html").string()});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(nlohmann::json::parse(outcome.out, nullptr, false), nlohmann::json::parse(expected));
+  nlohmann::json out = nlohmann::json::parse(outcome.out, nullptr, false);
+  out.erase("chances");
+  EXPECT_EQ(out, nlohmann::json::parse(expected));
 }
 
 TEST_F(Cli, SeveralPagesInOneCallInTheOrderGiven) {
