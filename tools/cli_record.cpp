@@ -65,8 +65,6 @@ std::optional<Text> meetingLinkIn(const std::string& address, int raceNo) {
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-bool isAddress(const std::string& source) { return source.find("://") != std::string::npos; }
-
 }  // namespace
 
 CliRecorder::CliRecorder(bool wanted) : wanted_(wanted) {}
@@ -104,7 +102,7 @@ void CliRecorder::recordRacePage(const std::string& source, const Text& pageText
   race.date = dateInWords(header.cell2).value_or(todayIso());
   race.meetingName = trimSpaces(header.cell1);
   race.raceNo = header.cell3;
-  race.address = isAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
+  race.address = isWebAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
   race.meetingLink = meetingLinkIn(race.address, race.raceNo).value_or(race.meetingName);
   race.time = trimSpaces(header.cell4);
   race.trackName = upperCase(race.meetingName);
