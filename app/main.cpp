@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     if (mainWindow) return *mainWindow;
     mainWindow = std::make_unique<placewise::frmParser>(settings);
     const placewise::RecordSettings record = placewise::readRecordSettings(placewise::settingsFiles(), std::cerr);
-    mainWindow->recordFile = record.file.value_or(placewise::defaultRecordFile());
-    if (record.enabled) mainWindow->startRecording(mainWindow->recordFile);
+    mainWindow->recording.file = record.file.value_or(placewise::defaultRecordFile());
+    if (record.enabled) mainWindow->startRecording(mainWindow->recording.file);
     return *mainWindow;
   };
   splash = new placewise::frmSplash(loadMainWindow, settings);

@@ -20,9 +20,7 @@ void reportInto(RaceReport& report, Page& page, RaceRecordStore& store, Scan sca
     scan(page, store);
   } catch (const ScanFailure&) {
   }
-  const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
-  report.runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
-  for (int r = 1; r <= lastRunner; ++r) assignRunnerRow(report.runners[static_cast<std::size_t>(r - 1)], store.runners[r]);
+  assignStoredRunnerRows(report.runners, store);
   report.tips = computeTips(report.runners, report.breakdown);
 }
 
@@ -47,6 +45,12 @@ void clearStore(RaceRecordStore& store) {
 }
 
 }  // namespace
+
+void assignStoredRunnerRows(std::vector<RunnerRow>& runners, const RaceRecordStore& store) {
+  const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
+  runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
+  for (int r = 1; r <= lastRunner; ++r) assignRunnerRow(runners[static_cast<std::size_t>(r - 1)], store.runners[r]);
+}
 
 RaceReport raceReport(Text pageText) {
   RaceHeader header;
