@@ -1,13 +1,14 @@
 // Building a shown race from what a window listed and loaded.
 #include "record/shown_race.hpp"
 
-#include "record/record_text.hpp"
+#include "record/record_dates.hpp"
+#include "record/record_numbers.hpp"
 
 namespace placewise {
 
 ShownRace shownRaceOf(const ListedMeeting& meeting, const RaceListing& listing, SheetRace race, std::int64_t readAt) {
   ShownRace shown;
-  shown.date = isoDate(toUtf8(trimSpacesView(meeting.date))).value_or(todayIso());
+  shown.date = isoDate(toUtf8(trimSpacesView(meeting.date))).value_or("");
   shown.meetingLink = meeting.link;
   shown.meetingName = trimSpaces(meeting.name);
   shown.raceNo = leadingNumber(listing.raceNo);

@@ -12,7 +12,8 @@
 namespace placewise {
 
 // The meeting's date text as the selection page writes it ("12/12/2026"); a
-// text that is no date gives today's local date.
+// text that is no date leaves the race without a day, and the record
+// refuses it.
 ShownRace shownRaceOf(const ListedMeeting& meeting, const RaceListing& listing, SheetRace race, std::int64_t readAt);
 
 // The local time now, in seconds since 1970 UTC.
