@@ -144,6 +144,7 @@ void frmParser::lstRaceName_DblClick() {
   if (loaded) {
     saved = readSavedRace(*this, recording.writer() != nullptr);
     guarded([&] { lstRaces->clear(); });
+    raceOnView = {};
     raceOnView.runners = std::move(saved.runners);
     guarded([&] { listRunners(lstRaces, raceOnView.runners); });
   }
