@@ -1,5 +1,6 @@
-// The main window's set-up, load step, resize rules, website button and the
-// clean-up of the working files whenever the window goes away.
+// The main window's set-up, load step, resize rules, website button, the
+// busy state's two steps and the clean-up of the working files whenever the
+// window goes away.
 #include "app/frmParser.hpp"
 
 #include <QCloseEvent>
@@ -15,12 +16,14 @@
 #include <span>
 
 #include "app/artwork.hpp"
-#include "app/child_connections.hpp"
 #include "app/banner_view.hpp"
+#include "app/busy_state.hpp"
+#include "app/child_connections.hpp"
 #include "app/desktop_services.hpp"
 #include "app/enter_key.hpp"
 #include "app/fonts.hpp"
 #include "app/layout.hpp"
+#include "app/load_wait.hpp"
 #include "app/picture_box.hpp"
 #include "app/program_end.hpp"
 #include "app/program_folders.hpp"
@@ -88,9 +91,11 @@ frmParser::frmParser(const Settings& settings, QWidget* parent)
   initCommonControls();
   createControls();
   placeControls();
+  busyState = std::make_unique<BusyState>(this, controlCollection, cmdExit, pgBar);
+  loadWait = std::make_unique<LoadWait>(this, pgBar, *busyState);
   setFonts();
   connectSignals();
-  createNoticeLine();
+  lblNotice = new NoticeLine(this, pgBar);
   connectCancelKey();
   loadStep();
 }
@@ -188,6 +193,16 @@ void frmParser::connectSignals() {
   Frame1->installEventFilter(this);
   connectMeetingTips();
   connectEarlierDates();
+  // The race on view goes with its runners, whichever flow empties the list.
+  connect(lstRaces->model(), &QAbstractItemModel::modelReset, this, [this] { raceOnView = {}; });
+}
+
+void frmParser::startRecording(const std::filesystem::path& file) { recording.start(file, lblNotice); }
+
+void frmParser::enterBusyState() { busyState->enter(); }
+
+void frmParser::leaveBusyState(QWidget* focusTo) {
+  busyState->leave(focusTo, [this] { updateMeetingTipsButton(); });
 }
 
 void frmParser::loadStep() {
@@ -267,7 +282,7 @@ void frmParser::keepMinimumSize() {
 // A transfer in progress is cancelled, so the action waiting for it ends at
 // once and the program can end.
 void frmParser::closeEvent(QCloseEvent* event) {
-  windowClosed = true;
+  loadWait->windowClosed();
   cancelTransfer();
   removeWorkingFiles();
   event->accept();

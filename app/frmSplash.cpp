@@ -262,7 +262,7 @@ Text frmSplash::fetchBanner() {
   TransferWait wait;
   fetch.whenEnded(wait.wakeUp());
   if (!wait.run([&] { return fetch.ended(); }))
-    throw TransferError(TransferError::Kind::Cancelled, "cancelled");
+    throw TransferError(FailureKind::Cancelled, "cancelled");
   return fromAnsi(fetch.body());
 }
 

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     if (mainWindow) return *mainWindow;
     mainWindow = std::make_unique<placewise::frmParser>(settings);
     const placewise::RecordSettings record = placewise::readRecordSettings(placewise::settingsFiles(), std::cerr);
-    mainWindow->recordFile = record.file.value_or(placewise::defaultRecordFile());
-    placewise::useChancesOf(mainWindow->recordFile);
-    if (record.enabled) mainWindow->startRecording(mainWindow->recordFile);
+    mainWindow->recording.file = record.file.value_or(placewise::defaultRecordFile());
+    placewise::useChancesOf(mainWindow->recording.file);
+    if (record.enabled) mainWindow->startRecording(mainWindow->recording.file);
     return *mainWindow;
   };
   splash = new placewise::frmSplash(loadMainWindow, settings);

@@ -14,20 +14,13 @@
 
 #include "app/desktop_services.hpp"
 #include "app/frmParser.hpp"
+#include "app/guarded_steps.hpp"
 #include "readers/selection_scanner.hpp"
 #include "service/addresses.hpp"
 #include "service/load_notice.hpp"
 
 namespace placewise {
 namespace {
-
-template <class Step>
-void guarded(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 QString qtext(const Text& text) { return QString::fromStdU16String(text); }
 
@@ -65,6 +58,13 @@ void endFailedFlow(frmParser& window) {
   guarded([&] { window.leaveBusyState(); });
 }
 
+// The date text of entry `index` of the date box, as the selection page gave
+// it; empty for an index the page gave no date for.
+Text dateOf(const MeetingSelection& data, int index) {
+  if (index < 0 || index > kLastDateSlot) return {};
+  return data.meetingDates[static_cast<std::size_t>(index)];
+}
+
 // Reads access.html whole when it is there; an empty text otherwise.
 Text readAccessPage(const frmParser& window) {
   const QString path = window.appFilePath(QStringLiteral("access.html"));
@@ -90,13 +90,14 @@ void frmParser::cmdDownload_Click() {
   }
   const QString address = QString::fromStdString(meetingSelectionAddress(serviceBaseUrl.toStdString()));
   const Text meetings = meetingsPageName();
-  if (!pageLoaded(meetings, address, [&] { downloadTRACK(address, QStringLiteral("access.html")); }) ||
-      !pageLoaded(meetings, address, [&] { Parse(address); }))
+  if (!pageLoaded(meetings, [&] { downloadTRACK(address, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, [&] { Parse(address); }))
     return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;
   guarded([&] { page = readAccessPage(*this); });
   guarded([&] { scanSelectionPage(page, selectionData()); });
+  meetingsDate = dateOf(selectionData(), selectionData().selectedDateIndex);
   guarded([&] { addDateEntries(cmbDateRaces, selectionData(), selectionData().selectedDateIndex); });
   guarded([&] { cmbDateRaces->setListIndex(selectionData().selectedDateIndex); });
   guarded([&] { cmbDateRaces->setFocus(); });
@@ -156,6 +157,7 @@ void frmParser::cmbDateRaces_Click() {
     if (cmbTrackName->count() > 0) cmbTrackName->clearEntries();
   });
   guarded([&] { enterBusyState(); });
+  const Text chosenDate = dateOf(selectionData(), cmbDateRaces->currentIndex());
   guarded([&] {
     const DatePieces pieces = datePieces(cmbDateRaces->currentText().toStdU16String());
     yearPiece = pieces.year;
@@ -166,13 +168,14 @@ void frmParser::cmbDateRaces_Click() {
   const QString dated = QString::fromStdString(datedSelectionAddress(base, DatePieces{yearPiece, monthPiece, dayPiece}));
   const QString undated = QString::fromStdString(meetingSelectionAddress(base));
   const Text meetings = datedMeetingsName(cmbDateRaces->currentText().toStdU16String());
-  if (!pageLoaded(meetings, dated, [&] { downloadTRACK(dated, QStringLiteral("access.html")); }) ||
-      !pageLoaded(meetings, undated, [&] { Parse(undated); }))
+  if (!pageLoaded(meetings, [&] { downloadTRACK(dated, QStringLiteral("access.html")); }) ||
+      !pageLoaded(meetings, [&] { Parse(undated); }))
     return endFailedFlow(*this);
   guarded([&] { lblTitle->setText(QStringLiteral("Racecourse: ")); });
   Text page;
   guarded([&] { page = readAccessPage(*this); });
   guarded([&] { scanDatePage(page, selectionData()); });
+  meetingsDate = chosenDate;
   guarded([&] { addMeetingEntries(cmbTrackName, selectionData()); });
   guarded([&] { cmbTrackName->setListIndex(0); });
   guarded([&] { pgBar->hide(); });
@@ -182,9 +185,12 @@ void frmParser::cmbDateRaces_Click() {
 
 // A chosen meeting: reset the race labels and list its races. Entry places
 // map to meeting positions from 1; a place outside the tables lists nothing.
-// It loads nothing, so it always succeeds and clears the notice line.
+// The meeting, with the date of the meetings offered, is kept as the
+// selection page gave it, for the races viewed from its list. It loads
+// nothing, so it always succeeds and clears the notice line.
 void frmParser::cmbTrackName_Click() {
-  guarded([&] { clearNotice(); });
+  listedMeeting = {};
+  guarded([&] { lblNotice->withdraw(); });
   guarded([&] { clearIfFilled(lstRaceName); });
   guarded([&] { clearIfFilled(lstRaces); });
   guarded([&] { clearIfFilled(lstResults); });
@@ -202,6 +208,7 @@ void frmParser::cmbTrackName_Click() {
     const int m = cmbTrackName->currentIndex() + 1;
     if (m < 1 || m > kLastMeetingSlot) return;
     const MeetingSelection& data = selectionData();
+    listedMeeting = {meetingsDate, data.meetingLinks[m], data.meetingNames[m]};
     const MeetingRaces& races = data.meetingRaces[m];
     const int last = std::min(data.raceCounts[m], kLastRaceSlot);
     for (int r = 1; r <= last; ++r) {

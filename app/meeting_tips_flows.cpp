@@ -1,16 +1,18 @@
-// "Meeting Tips" and the rating breakdown of the race on view. The main
-// window hands each a copy of what it lists; neither changes anything of
-// the main window, its working files or the race record store.
+// "Meeting Tips", the rating breakdown of the race on view and the record
+// window. The main window hands each a copy of what it holds; none changes
+// anything of the main window, its working files or the race record store.
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>
 
+#include "app/busy_state.hpp"
 #include "app/frmParser.hpp"
 #include "app/layout.hpp"
 #include "app/meeting_tips_window.hpp"
 #include "app/rating_breakdown.hpp"
+#include "app/record_window.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise {
@@ -47,16 +49,12 @@ layout::TwipRect twipsOf(const QRect& r) {
   return {layout::toTwips(r.x()), layout::toTwips(r.y()), layout::toTwips(r.width()), layout::toTwips(r.height())};
 }
 
-// The breakdown is worked out by the tip engine from the runner list, as
-// the tips list was.
-void showBreakdownOfRaceOnView(RatingBreakdownView& view, const frmParser& window) {
-  RaceReport report;
-  report.runners = window.runnerListRows();
+// The breakdown the race view worked out for the race on view.
+void showBreakdownOfRaceOnView(RatingBreakdownView& view, const frmParser& window, const RaceReport& report) {
   if (report.runners.empty()) {
     view.showMessage(QStringLiteral("Rating breakdown"), QStringLiteral("No race on view."));
     return;
   }
-  report.tips = computeTips(report.runners, report.breakdown);
   const QString title = QStringLiteral("Race %1   %2   %3   %4")
                             .arg(window.lblRaceNumber->text().trimmed(), window.lblRaceTime->text(),
                                  window.lblTrackName->text(), window.lblRaceLength->text());
@@ -94,7 +92,7 @@ void frmParser::connectMeetingTips() {
   refresh->setInterval(0);
   connect(refresh, &QTimer::timeout, this, [this] {
     if (auto* view = qobject_cast<RatingBreakdownView*>(ratingBreakdownWindow.data()))
-      showBreakdownOfRaceOnView(*view, *this);
+      showBreakdownOfRaceOnView(*view, *this, raceOnView);
   });
   const QAbstractItemModel* runners = lstRaces->model();
   for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -104,7 +102,7 @@ void frmParser::connectMeetingTips() {
 
 // Enabled when the race list has races, except in the busy state.
 void frmParser::updateMeetingTipsButton() {
-  cmdMeetingTips->setEnabled(!busy && lstRaceName->topLevelItemCount() > 0);
+  cmdMeetingTips->setEnabled(!busyState->active() && lstRaceName->topLevelItemCount() > 0);
 }
 
 void frmParser::followWebButton() {
@@ -126,10 +124,10 @@ void frmParser::cmdMeetingTips_Click() {
     return;
   }
   MeetingSheet sheet;
-  sheet.date = cmbDateRaces->currentText().toStdU16String();
+  sheet.date = listedMeeting.date;
   SheetMeeting& meeting = sheet.meetings.emplace_back();
-  meeting.link = races.front().link;
-  meeting.name = cmbTrackName->currentText().toStdU16String();
+  meeting.link = listedMeeting.link;
+  meeting.name = listedMeeting.name;
   for (RaceListing& listing : races) meeting.races.emplace_back().listing = std::move(listing);
   auto* window = new MeetingTipsWindow(std::move(sheet),
                                        {serviceBaseUrl.toStdString(), inetTrack.limits(), kMeetingTipsJobs}, this);
@@ -137,7 +135,7 @@ void frmParser::cmdMeetingTips_Click() {
     window->setGeometry(open->geometry());
     open->close();
   }
-  window->setRecordWriter(recordWriter);
+  window->setRecordWriter(recording.writer());
   connect(window, &MeetingTipsWindow::recordRequested, this, [this] { showRecord(); });
   meetingTipsWindow = window;
   window->show();
@@ -157,10 +155,25 @@ void frmParser::showRatingBreakdown() {
     view->resize(900, 480);
     ratingBreakdownWindow = view;
   }
-  showBreakdownOfRaceOnView(*view, *this);
+  showBreakdownOfRaceOnView(*view, *this, raceOnView);
   view->show();
   view->raise();
   view->activateWindow();
+}
+
+// One record window at a time; asking again brings it to the front, read anew.
+void frmParser::showRecord() {
+  if (recording.file.empty()) return;
+  auto* window = qobject_cast<RecordWindow*>(recordWindow.data());
+  if (window) {
+    window->refresh();
+  } else {
+    window = new RecordWindow(recording.file, {serviceBaseUrl.toStdString(), resultsPath.toStdString()}, this);
+    recordWindow = window;
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 }  // namespace placewise

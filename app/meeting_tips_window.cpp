@@ -210,7 +210,7 @@ bool MeetingTipsWindow::shows(const std::vector<RaceListing>& races) const {
 void MeetingTipsWindow::recordShown(const SheetRace& race) const {
   if (!recordWriter_ || race.state != SheetRaceState::Done || race.report.tips.size() != 3) return;
   const SheetMeeting& meeting = sheet_.meetings.front();
-  recordWriter_->record(shownRaceOf(sheet_.date, meeting.name, race.listing, race, secondsNow()));
+  recordWriter_->record(shownRaceOf({sheet_.date, meeting.link, meeting.name}, race.listing, race, secondsNow()));
 }
 
 void MeetingTipsWindow::raceUpdated(std::size_t index, const SheetRace& race, std::size_t done, std::size_t) {

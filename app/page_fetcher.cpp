@@ -13,12 +13,12 @@
 #include <utility>
 
 #include "app/frmParser.hpp"
-#include "app/transfer_wait.hpp"
+#include "app/load_wait.hpp"
 #include "service/addresses.hpp"
 #include "service/background_fetch.hpp"
 #include "service/html_document.hpp"
+#include "service/load_failure.hpp"
 #include "service/load_notice.hpp"
-#include "service/meeting_sheet_loader.hpp"
 #include "service/working_file.hpp"
 
 namespace placewise {
@@ -36,46 +36,11 @@ void requireBareFileName(const QString& filename) {
 void writeWorkingFile(const QString& path, const std::string& bytes) {
   const std::filesystem::path file(path.toStdU16String());
   std::error_code error;
-  if (!replaceFileWhole(file, bytes, error)) throw std::runtime_error(workingFileFailure(error, file.parent_path()));
+  if (!replaceFileWhole(file, bytes, error))
+    throw LoadError(FailureKind::NotSaved, workingFileFailure(error, file.parent_path()));
 }
 
 std::string savedFileBytes(const QString& sData) { return toAnsi((sData + QStringLiteral("\r\n")).toStdU16String()); }
-
-// The progress bar as a busy indicator for as long as it lives, drawn
-// enabled (it takes no input) though the busy state disabled it; its range,
-// value, state and visibility are put back afterwards for the steps that
-// drive it. While the busy state's paints are held it is only due, and
-// shows with the rest of the busy look: a quick transfer neither shows nor
-// hides it.
-class BusyIndicator {
- public:
-  BusyIndicator(QProgressBar* bar, bool& due, bool showNow)
-      : bar_(bar), due_(due), dueBefore_(due), minimum_(bar->minimum()), maximum_(bar->maximum()),
-        value_(bar->value()), enabled_(bar->isEnabled()), visible_(bar->isVisibleTo(bar->parentWidget())) {
-    bar_->setRange(0, 0);
-    bar_->setEnabled(true);
-    due_ = true;
-    if (showNow) bar_->show();
-  }
-  // Hidden first: a shown bar repaints at once when its value changes.
-  ~BusyIndicator() {
-    due_ = dueBefore_;
-    bar_->hide();
-    bar_->setRange(minimum_, maximum_);
-    bar_->setValue(value_);
-    bar_->setEnabled(enabled_);
-    bar_->setVisible(visible_);
-  }
-  BusyIndicator(const BusyIndicator&) = delete;
-  BusyIndicator& operator=(const BusyIndicator&) = delete;
-
- private:
-  QProgressBar* bar_;
-  bool& due_;
-  bool dueBefore_;
-  int minimum_, maximum_, value_;
-  bool enabled_, visible_;
-};
 
 }  // namespace
 
@@ -86,52 +51,34 @@ void frmParser::connectCancelKey() {
 }
 
 void frmParser::cancelTransfer() {
-  transferCancelled = true;
   if (trackFetch) trackFetch->cancel();
   if (loadedDocument) loadedDocument->cancel();
-  if (wakeTransferWait) wakeTransferWait();
+  loadWait->cancel();
 }
 
-// The transfer wakes the wait when it ends, and so does a cancel (also the
-// one of a window closing), so the wait ends at once. The wake-up of a wait
-// this one runs inside is put back afterwards.
+// A wait that ends as cancelled cancels what it waited for.
 void frmParser::awaitTransfer(const std::function<bool()>& ended,
                               const std::function<void(std::function<void()>)>& wakeWhenEnded,
                               std::optional<std::chrono::steady_clock::time_point> deadline) {
-  transferCancelled = false;
-  bool done = false;
-  const auto started = std::chrono::steady_clock::now();
-  {
-    const BusyIndicator busy(pgBar, busyBarDue, !busyPaints.holding());
-    TransferWait wait;
-    wakeWhenEnded(wait.wakeUp());
-    const std::function<void()> outerWake = std::exchange(wakeTransferWait, wait.wakeUp());
-    // A window closed (and not shown again) starts no further transfer.
-    done = wait.run(ended, [this] { return transferCancelled || (windowClosed && !isVisible()); }, deadline);
-    wakeTransferWait = outerWake;
-  }
-  lastTransferTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  if (!done) {
+  try {
+    loadWait->await(ended, wakeWhenEnded, deadline);
+  } catch (const TransferError&) {
     cancelTransfer();
-    throw TransferError(TransferError::Kind::Cancelled, "cancelled");
+    throw;
   }
 }
 
-bool frmParser::pageLoaded(const Text& page, const QString& address, const std::function<void()>& load) {
+bool frmParser::pageLoaded(const Text& page, const std::function<void()>& load) {
   try {
     load();
     lastLoadFailed = false;
-    clearNotice();
+    lblNotice->withdraw();
     return true;
+  } catch (const LoadError& e) {
+    if (e.kind() == FailureKind::Cancelled) lblNotice->say(QString::fromStdU16String(cancelledLoadNotice(page)));
+    else lblNotice->say(QString::fromStdU16String(failedLoadNotice(page, loadFailureReason(e.failure()))));
   } catch (const std::exception& e) {
-    const auto* transfer = dynamic_cast<const TransferError*>(&e);
-    if (transfer && transfer->kind() == TransferError::Kind::Cancelled) {
-      showNotice(QString::fromStdU16String(cancelledLoadNotice(page)));
-    } else {
-      const std::string reason =
-          loadFailureReason(e.what(), address.toStdString(), inetTrack.limits(), lastTransferTime);
-      showNotice(QString::fromStdU16String(failedLoadNotice(page, reason)));
-    }
+    lblNotice->say(QString::fromStdU16String(failedLoadNotice(page, e.what())));
   }
   lastLoadFailed = true;
   return false;
@@ -162,7 +109,8 @@ void frmParser::Parse(const QString& sFile) {
       [this](std::function<void()> wake) { loadedDocument->whenComplete(std::move(wake)); }, deadline);
   if (loadedDocument->readyState() != u"complete") {
     loadedDocument->cancel();
-    throw DocumentError("timed out: " + addressForDisplay(sFile.toStdString()));
+    throw DocumentError({FailureKind::TimedOut, static_cast<std::uint64_t>(parseTimeLimitMs), 0, "timed out"},
+                        addressForDisplay(sFile.toStdString()));
   }
   if (loadedDocument->failed()) throw DocumentError(loadedDocument->failure());
   lblStatus->setText(QStringLiteral("Document completed"));
@@ -172,12 +120,12 @@ void frmParser::Parse(const QString& sFile) {
   lblStatus->setText(QStringLiteral("Extracting links"));
   savedPagePath = appFilePath(QStringLiteral("test.html"));
   savedPageHtml = QString::fromStdU16String(loadedDocument->outerHTML());
-  writeWorkingFile(savedPagePath, savedFileBytes(savedPageHtml));
+  saveFile(savedPagePath, savedPageHtml);
   lblStatus->setText(QStringLiteral("Done"));
 }
 
-bool frmParser::saveFile(const QString& sFileName, const QString& sData) {
-  return replaceFileWhole(std::filesystem::path(sFileName.toStdU16String()), savedFileBytes(sData));
+void frmParser::saveFile(const QString& sFileName, const QString& sData) {
+  writeWorkingFile(sFileName, savedFileBytes(sData));
 }
 
 }  // namespace placewise

@@ -1,25 +1,29 @@
 // The race view: a double-click on a race row loads that race's form page,
 // lists its runners, shows its details and its three each-way tips, and
-// marks the row as viewed. Also the window's tip method, a thin caller of
-// the tip engine over what the runner list shows. A race page that cannot
-// be loaded is said in the notice line, and nothing is read from an older
-// test.html: the runner and tips lists stay empty and the row unmarked.
+// marks the row as viewed. It keeps the race it built (runners, tips and
+// breakdown) and hands that on to the lists, the rating breakdown and the
+// record; nothing is read back from a list's texts. Also the window's tip
+// method, a thin caller of the tip engine over the runners listed. A race
+// page that cannot be loaded is said in the notice line, and nothing is
+// read from an older test.html: the runner and tips lists stay empty and
+// the row unmarked.
 #include <QBrush>
 #include <QColor>
 #include <QTreeWidgetItem>
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "app/desktop_services.hpp"
 #include "app/frmParser.hpp"
+#include "app/guarded_steps.hpp"
 #include "app/window_chances.hpp"
 #include "readers/race_page_scanner.hpp"
 #include "readers/race_store.hpp"
 #include "readers/selection_scanner.hpp"
 #include "service/addresses.hpp"
 #include "service/load_notice.hpp"
+#include "tips/race_report.hpp"
 #include "tips/runner_rows.hpp"
 #include "tips/tip_engine.hpp"
 
@@ -29,16 +33,6 @@ namespace {
 
 // Colour of a race row that has been viewed.
 const QColor kViewedRaceColour(0, 0, 192);
-
-// Runs one step of a handler; a step that fails is skipped silently so the
-// handler goes on with its next step and always leaves the busy state.
-template <class Step>
-void guarded(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 QString qText(const Text& text) { return QString::fromStdU16String(text); }
 
@@ -51,11 +45,6 @@ const QTreeWidgetItem& selectedRace(const QTreeWidget* list) {
   const QList<QTreeWidgetItem*> selected = list->selectedItems();
   if (selected.isEmpty()) throw std::runtime_error("no race was chosen in the list");
   return *selected.front();
-}
-
-RunnerRow runnerListRow(const QTreeWidgetItem* item) {
-  return {itemText(item, 0), itemText(item, 1), itemText(item, 2),
-          itemText(item, 3), itemText(item, 4), itemText(item, 5)};
 }
 
 QStringList runnerListTexts(const RunnerRow& row) {
@@ -83,14 +72,23 @@ void markSelectedRaces(frmParser& window) {
   }
 }
 
-// Reads the race page just saved as test.html, scans it into the store and
-// lists the store's runners. Returns the page as read, for the record.
-Text listSavedRace(frmParser& window) {
-  Text pageText, asRead;
+// What the race view read from test.html: the page, for the record, and
+// the runners the scan stored.
+struct SavedRace {
+  Text pageText;
+  std::vector<RunnerRow> runners;
+};
+
+// Reads the race page just saved as test.html and scans it into the store;
+// the runners are those the store holds, even when the scan stopped
+// part-way. The page is kept only when the race will be recorded.
+SavedRace readSavedRace(frmParser& window, bool keepPage) {
+  SavedRace saved;
+  Text pageText;
   guarded([&] {
     const QString path = window.appFilePath(QStringLiteral("test.html"));
     if (fileExists(path)) pageText = readFileText(std::filesystem::path(path.toStdU16String()));
-    if (window.recordWriter) asRead = pageText;
+    if (keepPage) saved.pageText = pageText;
   });
   guarded([&] {
     scanRacePage(pageText, raceStore(), [&window] {
@@ -98,30 +96,23 @@ Text listSavedRace(frmParser& window) {
       window.pgBar->hide();
     });
   });
-  guarded([&] { window.lstRaces->clear(); });
-  // Each runner row is a step of its own: one that cannot be built is left
-  // out. Slots past the store's last one cannot be built, so the loop stops
-  // there instead of failing once for every row end a page may hold.
-  const int lastRunner = std::min(raceStore().runnerIndex - 1, kLastRunnerSlot);
-  for (int r = 1; r <= lastRunner; ++r)
-    guarded([&] { new QTreeWidgetItem(window.lstRaces, runnerListTexts(runnerRow(raceStore().runners.at(r)))); });
-  return asRead;
+  guarded([&] { assignStoredRunnerRows(saved.runners, raceStore()); });
+  return saved;
+}
+
+void listRunners(QTreeWidget* list, const std::vector<RunnerRow>& runners) {
+  for (const RunnerRow& runner : runners) new QTreeWidgetItem(list, runnerListTexts(runner));
 }
 
 }  // namespace
 
-std::vector<RunnerRow> frmParser::runnerListRows() const {
-  std::vector<RunnerRow> rows;
-  rows.reserve(static_cast<std::size_t>(lstRaces->topLevelItemCount()));
-  for (int i = 0; i < lstRaces->topLevelItemCount(); ++i) rows.push_back(runnerListRow(lstRaces->topLevelItem(i)));
-  return rows;
-}
-
+// The tips of the runners listed, rated by the tip engine, kept with the
+// race on view and added to the tips list.
 void frmParser::workoutPlaces() {
-  const std::vector<RunnerRow> rows = runnerListRows();
-  for (const TipRow& tip : computeTips(rows))
+  raceOnView.tips = computeTips(raceOnView.runners, raceOnView.breakdown);
+  for (const TipRow& tip : raceOnView.tips)
     new QTreeWidgetItem(lstResults, QStringList{qText(tip.tip), qText(tip.horseName), qText(tip.win)});
-  showChanceTips(lstResults, rows);
+  showChanceTips(lstResults, raceOnView);
 }
 
 void frmParser::lstRaceName_DblClick() {
@@ -150,19 +141,27 @@ void frmParser::lstRaceName_DblClick() {
   const QString address =
       QString::fromStdString(raceFormAddress(serviceBaseUrl.toStdString(), linkText, raceNo));
   const Text page = racePageName(raceNo, trackName);
-  const bool loaded = pageLoaded(page, address, [&] { Parse(address); });
-  Text pageText;
-  if (loaded) pageText = listSavedRace(*this);
+  const bool loaded = pageLoaded(page, [&] { Parse(address); });
+  SavedRace saved;
+  if (loaded) {
+    saved = readSavedRace(*this, recording.writer() != nullptr);
+    guarded([&] { lstRaces->clear(); });
+    raceOnView = {};
+    raceOnView.runners = std::move(saved.runners);
+    guarded([&] { listRunners(lstRaces, raceOnView.runners); });
+  }
   guarded([&] {
     lblTitle->setText(lblTitle->text() + QStringLiteral("    --> Track name: ") + qText(trackName) +
                       QStringLiteral("Race #. ") + qText(raceNo));
   });
   if (loaded) {
     guarded([&] { workoutPlaces(); });
-    guarded([&] { recordRaceOnView(listing, address.toStdString(), std::move(pageText)); });
+    guarded([&] {
+      recording.record(listedMeeting, listing, address.toStdString(), std::move(saved.pageText), raceOnView);
+    });
     guarded([&] { markSelectedRaces(*this); });
     guarded([&] {
-      if (lstRaces->topLevelItemCount() == 0) showNotice(qText(notRacePageNotice(page)));
+      if (lstRaces->topLevelItemCount() == 0) lblNotice->say(qText(notRacePageNotice(page)));
     });
   }
   guarded([&] { leaveBusyState(lstRaceName); });

@@ -99,11 +99,10 @@ QString chanceLine(const ShownChances& chances, int number) {
       .arg(chances.fittedOn);
 }
 
-void showChanceTips(QTreeWidget* tips, const std::vector<RunnerRow>& runners) {
+void showChanceTips(QTreeWidget* tips, const RaceReport& race) {
   if (tips->topLevelItemCount() == 0) return;
-  RaceReport report;
-  report.runners = runners;
-  const ShownChances chances = windowChances(report);
+  const std::vector<RunnerRow>& runners = race.runners;
+  const ShownChances chances = windowChances(race);
   for (int i = 0; i < tips->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = tips->topLevelItem(i);
     // A tip's name starts with its runner's row in the list: " 3.  NAME".

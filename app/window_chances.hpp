@@ -35,7 +35,7 @@ QString chanceLine(const ShownChances& chances, int number);
 
 // Each tip of a tips list (columns "Tip", "Horse Name", "Win"; the name
 // starts with the runner's row) gets its runner's chance line as tooltip;
-// `runners` are the race's runner rows in list order.
-void showChanceTips(QTreeWidget* tips, const std::vector<RunnerRow>& runners);
+// `race` holds the runner rows in list order.
+void showChanceTips(QTreeWidget* tips, const RaceReport& race);
 
 }  // namespace placewise

@@ -6,12 +6,11 @@
 
 namespace placewise {
 
-ShownRace shownRaceOf(TextView dateText, const Text& meetingName, const RaceListing& listing, SheetRace race,
-                      std::int64_t readAt) {
+ShownRace shownRaceOf(const ListedMeeting& meeting, const RaceListing& listing, SheetRace race, std::int64_t readAt) {
   ShownRace shown;
-  shown.date = isoDate(toUtf8(trimSpacesView(dateText))).value_or("");
-  shown.meetingLink = listing.link;
-  shown.meetingName = meetingName;
+  shown.date = isoDate(toUtf8(trimSpacesView(meeting.date))).value_or("");
+  shown.meetingLink = meeting.link;
+  shown.meetingName = trimSpaces(meeting.name);
   shown.raceNo = leadingNumber(listing.raceNo);
   shown.time = trimSpaces(listing.time);
   shown.trackName = trimSpaces(listing.trackName);

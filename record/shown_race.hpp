@@ -1,6 +1,6 @@
-// A race as a window showed it, put in the record's terms: the race day from
-// the date list's text, the race's row of the race list, and what its page
-// gave.
+// A race as a window showed it, put in the record's terms: the race day and
+// the meeting as the selection page gave them, the race's row of the race
+// list, and what its page gave.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,10 @@
 
 namespace placewise {
 
-// `dateText` as the date list shows it ("12/12/2026"); a text that is no
-// date leaves the race without a day, and the record refuses it.
-ShownRace shownRaceOf(TextView dateText, const Text& meetingName, const RaceListing& listing, SheetRace race,
-                      std::int64_t readAt);
+// The meeting's date text as the selection page writes it ("12/12/2026"); a
+// text that is no date leaves the race without a day, and the record
+// refuses it.
+ShownRace shownRaceOf(const ListedMeeting& meeting, const RaceListing& listing, SheetRace race, std::int64_t readAt);
 
 // The local time now, in seconds since 1970 UTC.
 std::int64_t secondsNow();

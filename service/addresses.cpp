@@ -1,6 +1,9 @@
 // Address composition for the form-guide service.
 #include "service/addresses.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 namespace placewise {
 namespace {
 
@@ -37,6 +40,18 @@ std::string percentEncoded(TextView text) {
     }
   }
   return out;
+}
+
+bool isWebAddress(std::string_view text) {
+  const std::size_t colon = text.find("://");
+  if (colon == std::string_view::npos) return false;
+  const std::string_view scheme = text.substr(0, colon);
+  const auto named = [scheme](std::string_view wanted) {
+    return scheme.size() == wanted.size() &&
+           std::equal(scheme.begin(), scheme.end(), wanted.begin(),
+                      [](char c, char w) { return std::tolower(static_cast<unsigned char>(c)) == w; });
+  };
+  return named("http") || named("https");
 }
 
 std::optional<UserInfoSpan> userInfoSpan(std::string_view address) {

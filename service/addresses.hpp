@@ -32,6 +32,10 @@ std::string meetingSelectionAddress(std::string_view baseUrl);
 std::string datedSelectionAddress(std::string_view baseUrl, const DatePieces& date);
 std::string datedSelectionAddress(std::string_view baseUrl, TextView dateText);
 
+// Whether `text` is written as an http or https address: the scheme, in
+// any letter case, then "://". Anything else a command is given is a file.
+bool isWebAddress(std::string_view text);
+
 // The address as it may be shown in a message: a password in it replaced
 // by "***" ("http://user:***@host/"). An address that cannot be read as one
 // loses everything between "://" and its last "@" instead.

@@ -8,7 +8,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <optional>
 
+#include "service/addresses.hpp"
 #include "service/end_signal.hpp"
 #include "service/html_serializer.hpp"
 #include "service/load_threads.hpp"
@@ -18,7 +21,7 @@ namespace placewise {
 struct HtmlDocument::State {
   State(const TransferLimits& limits, PageForm form) : transfer(limits), form(form) {}
 
-  void finish(ParsedPage parsed, std::string failure) {
+  void finish(ParsedPage parsed, std::optional<LoadFailure> failure = {}) {
     {
       std::lock_guard lock(mutex);
       page = std::move(parsed);
@@ -32,7 +35,7 @@ struct HtmlDocument::State {
   // The page's document as the worker gave it back, available once complete.
   const ParsedPage& readPage(PageForm wanted) const {
     if (!complete) throw DocumentError("the document is still loading");
-    if (!error.empty()) throw DocumentError(error);
+    if (error) throw DocumentError(*error);
     if (form != wanted)
       throw DocumentError(form == PageForm::Saved ? "the document was read as a saved page"
                                                   : "the document was not read as a saved page");
@@ -47,7 +50,7 @@ struct HtmlDocument::State {
   mutable std::condition_variable completed;
   EndSignal completeSignal;
   bool complete = false;
-  std::string error;  // empty when the load succeeded
+  std::optional<LoadFailure> error;  // none when the load succeeded
   ParsedPage page;
 };
 
@@ -55,6 +58,22 @@ namespace {
 
 // The empty document's page: what the parser makes of no bytes at all.
 ParsedPage emptyPage() { return {{}, u"<HTML><HEAD></HEAD><BODY></BODY></HTML>"}; }
+
+// The failure being handled: a load's own, else what went wrong said as
+// the kind Other ("out of memory", no thread to wait on).
+LoadFailure caughtFailure() {
+  try {
+    throw;
+  } catch (const LoadError& e) {
+    return e.failure();
+  } catch (const std::bad_alloc&) {
+    return {FailureKind::Other, 0, 0, "out of memory"};
+  } catch (const std::exception& e) {
+    return {FailureKind::Other, 0, 0, e.what()};
+  } catch (...) {
+    return {FailureKind::Other, 0, 0, "the page could not be loaded"};
+  }
+}
 
 // Starts a warm worker, when none waits, before the fetch, so the parse
 // that follows need not wait for one; a worker that cannot start fails the
@@ -69,7 +88,7 @@ void prepareWorker() {
 }  // namespace
 
 HtmlDocument::HtmlDocument() : HtmlDocument(std::make_shared<State>(TransferLimits{}, PageForm::Tree)) {
-  state_->finish(emptyPage(), {});
+  state_->finish(emptyPage());
 }
 
 HtmlDocument::HtmlDocument(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -89,10 +108,10 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
     try {
       prepareWorker();
       const FetchedPage fetched = state->transfer.fetchPage(url, &state->abandoned);
-      if (state->abandoned) throw DocumentError("loading abandoned: " + url);
-      state->finish(PageWorkers::shared().parse(fetched.body, fetched.contentType, state->parse, state->form), {});
-    } catch (const std::exception& e) {
-      state->finish({}, e.what());
+      if (state->abandoned) throw DocumentError(FailureKind::Cancelled, "loading abandoned", addressForDisplay(url));
+      state->finish(PageWorkers::shared().parse(fetched.body, fetched.contentType, state->parse, state->form));
+    } catch (...) {
+      state->finish({}, caughtFailure());
     }
   });
   return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
@@ -101,9 +120,9 @@ std::unique_ptr<HtmlDocument> HtmlDocument::createDocumentFromUrl(const std::str
 std::unique_ptr<HtmlDocument> HtmlDocument::fromBytes(std::string_view bytes, PageForm form) {
   auto state = std::make_shared<State>(TransferLimits{}, form);
   try {
-    state->finish(PageWorkers::shared().parse(bytes, {}, state->parse, form), {});
-  } catch (const std::exception& e) {
-    state->finish({}, e.what());
+    state->finish(PageWorkers::shared().parse(bytes, {}, state->parse, form));
+  } catch (...) {
+    state->finish({}, caughtFailure());
   }
   return std::unique_ptr<HtmlDocument>(new HtmlDocument(std::move(state)));
 }
@@ -124,12 +143,12 @@ void HtmlDocument::whenComplete(std::function<void()> callback) {
 
 bool HtmlDocument::failed() const {
   std::lock_guard lock(state_->mutex);
-  return state_->complete && !state_->error.empty();
+  return state_->complete && state_->error.has_value();
 }
 
-std::string HtmlDocument::failure() const {
+LoadFailure HtmlDocument::failure() const {
   std::lock_guard lock(state_->mutex);
-  return state_->error;
+  return state_->error.value_or(LoadFailure{});
 }
 
 Text HtmlDocument::title() const {

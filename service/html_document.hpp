@@ -10,20 +10,23 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "readers/text.hpp"
+#include "service/load_failure.hpp"
 #include "service/page_worker.hpp"
 #include "service/transfer.hpp"
 
 namespace placewise {
 
-// What a failed document or a wait that ran out reports.
-class DocumentError : public std::runtime_error {
+// What a failed document reports, of its load's kind; a document asked for
+// what it does not hold (still loading, read in the other form) reports
+// the kind Other.
+class DocumentError : public LoadError {
  public:
-  using std::runtime_error::runtime_error;
+  using LoadError::LoadError;
+  explicit DocumentError(const std::string& what) : LoadError(FailureKind::Other, what) {}
 };
 
 class HtmlDocument {
@@ -55,9 +58,9 @@ class HtmlDocument {
   // thread, or at once on this one when it already is. It must not block.
   void whenComplete(std::function<void()> callback);
 
-  // After "complete": whether the fetch or the parse failed, and what failed.
+  // After "complete": whether the fetch or the parse failed, and how.
   bool failed() const;
-  std::string failure() const;
+  LoadFailure failure() const;
 
   // The page title and the root element's outer HTML of a complete,
   // successful document; both throw DocumentError otherwise.

@@ -432,7 +432,7 @@ ParsedPage parseHtmlPage(std::string_view utf8Html) {
   const GumboOptions options = parserOptions();
   std::unique_ptr<GumboOutput, OutputDeleter> output(
       gumbo_parse_with_options(&options, utf8Html.data(), utf8Html.size()), OutputDeleter{options});
-  if (!output || !output->root || !isElement(output->root)) throw std::runtime_error("the page could not be parsed");
+  if (!output || !output->root || !isElement(output->root)) throw std::runtime_error("the page could not be read");
   ParsedPage page;
   page.outerHtml = fromUtf8(outerHtmlOf(output->root));
   if (const GumboNode* title = firstTitle(output->root)) page.title = fromUtf8(titleText(title));

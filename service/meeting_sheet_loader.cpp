@@ -10,6 +10,7 @@
 
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
+#include "service/load_failure.hpp"
 #include "service/load_threads.hpp"
 #include "service/page_worker.hpp"
 
@@ -25,45 +26,7 @@ constexpr auto kCancelGrace = 5s;
 
 std::string duration(long ms) { return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"; }
 
-std::string sizeText(std::size_t bytes) {
-  constexpr std::size_t kMiB = 1024 * 1024;
-  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-// The failure text without the address the transfer appends to it.
-std::string_view withoutAddress(std::string_view failure, const std::string& address) {
-  const std::string suffix = ": " + addressForDisplay(address);
-  if (failure.ends_with(suffix)) failure.remove_suffix(suffix.size());
-  return failure;
-}
-
 }  // namespace
-
-std::string loadFailureReason(const std::string& failure, const std::string& address, const TransferLimits& limits,
-                              std::chrono::milliseconds elapsed) {
-  const std::string_view text = withoutAddress(failure, address);
-  if (text.starts_with("timed out")) {
-    // Within the total limit, only the connection can have run out of time.
-    if (elapsed.count() + 1000 < limits.totalTimeoutMs) return "no connection within " + duration(limits.connectTimeoutMs);
-    return "no answer within " + duration(limits.totalTimeoutMs);
-  }
-  if (text.starts_with("HTTP status ")) return "service answered " + std::string(text.substr(12));
-  if (text.starts_with("response larger than")) return "page larger than " + sizeText(limits.maxBodyBytes);
-  if (text.starts_with("refused: only http and https"))
-    return "refused: the service redirected to an address that is not http or https";
-  if (text.starts_with("transfer cancelled") || text.starts_with("loading abandoned") ||
-      text.starts_with("loading cancelled"))
-    return "cancelled";
-  if (text.starts_with("Couldn't connect to server")) return "no connection to the service";
-  if (text.starts_with("Transferred a partial file")) return "answer cut short";
-  if (text.starts_with("Couldn't resolve host name")) return "the service's address could not be found";
-  if (text.starts_with("Server returned nothing")) return "the service sent nothing back";
-  if (text.starts_with("Failure when receiving data") || text.starts_with("Failed sending data"))
-    return "the connection to the service broke off";
-  if (text.starts_with("the server's answer is not HTTP")) return "the service's answer was not a web page";
-  if (text.starts_with("the page could not be parsed")) return "the page could not be read";
-  return std::string(text);
-}
 
 MeetingSheetLoader::MeetingSheetLoader(SheetLoadOptions options) : options_(std::move(options)) {}
 
@@ -178,7 +141,6 @@ SheetRace MeetingSheetLoader::load(std::size_t index) {
     complete = document->waitUntilComplete(kCancelGrace);
   }
   untrack(document.get());
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   race.state = SheetRaceState::Done;
   if (complete && !document->failed()) {
     race.pageText = document->savedText();
@@ -190,7 +152,7 @@ SheetRace MeetingSheetLoader::load(std::size_t index) {
   } else if (!complete || std::chrono::steady_clock::now() >= deadline) {
     race.error = "the page did not load within " + duration(static_cast<long>(options_.documentTimeLimit.count()));
   } else {
-    race.error = loadFailureReason(document->failure(), race.address, options_.limits, elapsed);
+    race.error = loadFailureReason(document->failure());
   }
   return race;
 }

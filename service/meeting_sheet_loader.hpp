@@ -95,10 +95,4 @@ class MeetingSheetLoader {
 // Loads every race and returns them in order, once all are done.
 std::vector<SheetRace> loadSheetRaces(std::vector<RaceListing> races, const SheetLoadOptions& options);
 
-// A failed load in plain words: "no answer within 30 s", "service answered
-// 404", ... `failure` is the document's (or a transfer's) failure text for
-// `address`; `elapsed` how long the load took.
-std::string loadFailureReason(const std::string& failure, const std::string& address, const TransferLimits& limits,
-                              std::chrono::milliseconds elapsed);
-
 }  // namespace placewise

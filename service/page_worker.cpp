@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "service/load_failure.hpp"
 #include "service/page_worker_protocol.hpp"
 
 extern char** environ;
@@ -115,7 +116,7 @@ struct PageWorkers::Server {
   explicit Server(const fs::path& program) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-      throw std::runtime_error(std::string("cannot start the page reader: ") + std::strerror(errno));
+      throw LoadError(FailureKind::WorkerLost, std::string("cannot start the page reader: ") + std::strerror(errno));
     socket = ends[0];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -128,8 +129,9 @@ struct PageWorkers::Server {
     if (failed != 0) {
       pid = 0;
       ::close(socket);
-      throw std::runtime_error("cannot start the page reader " + (path.empty() ? std::string(kWorkerName) : path) +
-                               ": " + std::strerror(failed));
+      throw LoadError(FailureKind::WorkerLost, "cannot start the page reader " +
+                                                   (path.empty() ? std::string(kWorkerName) : path) + ": " +
+                                                   std::strerror(failed));
     }
   }
 
@@ -272,7 +274,7 @@ bool PageWorkers::askServer(int workerEnd) {
 PageWorkers::Worker PageWorkers::requestWorker() {
   int ends[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    throw std::runtime_error(std::string("cannot start the page reader: ") + std::strerror(errno));
+    throw LoadError(FailureKind::WorkerLost, std::string("cannot start the page reader: ") + std::strerror(errno));
   Worker worker;
   worker.socket = ends[0];
   bool asked = false;
@@ -283,7 +285,7 @@ PageWorkers::Worker PageWorkers::requestWorker() {
     throw;
   }
   ::close(ends[1]);
-  if (!asked) throw std::runtime_error("the page reader did not start");
+  if (!asked) throw LoadError(FailureKind::WorkerLost, "the page reader did not start");
   return worker;
 }
 
@@ -333,7 +335,7 @@ PageWorkers::Worker PageWorkers::takeWorker() {
     }
   }
   if (taken.empty() || !awaitStart(taken.back())) taken.push_back(requestWorker());
-  if (!awaitStart(taken.back())) throw std::runtime_error("the page reader did not start");
+  if (!awaitStart(taken.back())) throw LoadError(FailureKind::WorkerLost, "the page reader did not start");
   if (ahead) prepareWorkers();
   return std::move(taken.back());
 }
@@ -347,22 +349,26 @@ void PageWorkers::keep(Worker worker) {
 
 namespace {
 
-std::string lossReason(std::uint8_t status, const WorkerSettings& settings, bool cancelled) {
-  if (cancelled) return "loading cancelled";
+// Why a worker gave no parsed page: its load was cancelled, it passed its
+// processor-time limit, or it ended without a whole answer.
+LoadError lossOf(std::uint8_t status, const WorkerSettings& settings, bool cancelled) {
+  if (cancelled) return {FailureKind::Cancelled, "loading cancelled"};
   if (status == protocol::kOutOfTime)
-    return "the page took more than " + std::to_string(settings.processorTime.count()) +
-           " s of processor time to read";
-  return "the page reader ended while reading the page (it may need more memory than a page may use)";
+    return {FailureKind::WorkerLost, "the page took more than " + std::to_string(settings.processorTime.count()) +
+                                         " s of processor time to read"};
+  return {FailureKind::WorkerLost,
+          "the page reader ended while reading the page (it may need more memory than a page may use)"};
 }
 
 }  // namespace
 
 ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentType, WorkerJob& job, PageForm form) {
-  if (job.cancelled()) throw std::runtime_error("loading cancelled");
-  if (bytes.size() > protocol::kMaxRequestBytes) throw std::runtime_error("the page is too large to be read");
+  if (job.cancelled()) throw LoadError(FailureKind::Cancelled, "loading cancelled");
+  if (bytes.size() > protocol::kMaxRequestBytes)
+    throw LoadError({FailureKind::TooLarge, protocol::kMaxRequestBytes, 0, "the page is too large to be read"});
   const WorkerSettings now = settings();
   Worker worker = takeWorker();
-  if (!job.attach(worker.process)) throw std::runtime_error("loading cancelled");
+  if (!job.attach(worker.process)) throw LoadError(FailureKind::Cancelled, "loading cancelled");
   ParsedPage page;
   std::string refusal;
   const std::uint8_t status =
@@ -370,8 +376,8 @@ ParsedPage PageWorkers::parse(std::string_view bytes, std::string_view contentTy
   const bool cancelled = job.detach();
   if ((status == protocol::kParsed || status == protocol::kRefused) && !cancelled) keep(std::move(worker));
   if (status == protocol::kParsed && !cancelled) return page;
-  if (status == protocol::kRefused && !cancelled) throw std::runtime_error(refusal);
-  throw std::runtime_error(lossReason(status, now, cancelled));
+  if (status == protocol::kRefused && !cancelled) throw LoadError(FailureKind::Unreadable, refusal);
+  throw lossOf(status, now, cancelled);
 }
 
 }  // namespace placewise

@@ -84,7 +84,7 @@ class PageWorkers {
   WorkerSettings settings() const;
 
   // Starts the worker server ahead, so a first page need not wait for it;
-  // throws std::runtime_error when it cannot be started.
+  // throws LoadError (the worker lost) when it cannot be started.
   void warmUp();
 
   // Whether a worker is asked for ahead of the next page each time one is
@@ -94,9 +94,9 @@ class PageWorkers {
   void askAhead(bool ahead);
 
   // Decodes `bytes` (served with `contentType`) and parses them in a worker,
-  // giving back the document in `form`; throws std::runtime_error with what
-  // went wrong when the page is refused, breaks a limit, or the job is
-  // cancelled.
+  // giving back the document in `form`; throws LoadError when the job is
+  // cancelled, the page is too large or refused by the reader, or its worker
+  // is lost (it broke a limit, ended, or could not start).
   ParsedPage parse(std::string_view bytes, std::string_view contentType, WorkerJob& job,
                    PageForm form = PageForm::Tree);
 

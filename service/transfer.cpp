@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -109,19 +110,41 @@ bool answerIsNotHttp(CURLcode code, CURL* h, const std::string& url) {
                                                                  curl_strequal(scheme.c_str(), "https"));
 }
 
-// Messages name the address with any password in it hidden.
-TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled, const std::string& url) {
-  using Kind = TransferError::Kind;
-  const std::string shown = addressForDisplay(url);
+// Whether a time limit that ran out after `elapsed` was the connect limit:
+// only a connect limit shorter than the total one can run out first, and
+// the two are told apart by which of them the time lies nearer to.
+bool connectRanOut(const TransferLimits& limits, std::chrono::milliseconds elapsed) {
+  return limits.connectTimeoutMs < limits.totalTimeoutMs &&
+         elapsed.count() < (limits.connectTimeoutMs + limits.totalTimeoutMs) / 2;
+}
+
+// The kind of a failed transfer, from libcurl's code; curl's own text is
+// kept only as the detail of kinds that have no words of their own.
+LoadFailure failureOf(CURLcode code, CURL* h, const Sink& sink, bool cancelled, const std::string& url,
+                      const TransferLimits& limits, std::chrono::milliseconds elapsed) {
+  using Kind = FailureKind;
+  const auto limit = [](long value) { return static_cast<std::uint64_t>(value); };
   if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-    return {Kind::TooLarge, "response larger than the size limit: " + shown};
-  if (cancelled) return {Kind::Cancelled, "transfer cancelled: " + shown};
-  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::Timeout, "timed out: " + shown};
-  if (answerIsNotHttp(code, h, url)) return {Kind::Network, "the server's answer is not HTTP: " + shown};
-  if (code == CURLE_UNSUPPORTED_PROTOCOL)
-    return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + shown};
-  if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + shown};
-  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + shown};
+    return {Kind::TooLarge, limits.maxBodyBytes, 0, "response larger than the size limit"};
+  if (cancelled) return {Kind::Cancelled, 0, 0, "transfer cancelled"};
+  if (code == CURLE_OPERATION_TIMEDOUT && connectRanOut(limits, elapsed))
+    return {Kind::ConnectTimedOut, limit(limits.connectTimeoutMs), 0, "timed out"};
+  if (code == CURLE_OPERATION_TIMEDOUT) return {Kind::TimedOut, limit(limits.totalTimeoutMs), 0, "timed out"};
+  if (answerIsNotHttp(code, h, url)) return {Kind::NotHttp, 0, 0, "the server's answer is not HTTP"};
+  const char* curlText = curl_easy_strerror(code);
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return {Kind::Refused, 0, 0, "refused: only http and https addresses are fetched, redirects included"};
+    case CURLE_URL_MALFORMAT: return {Kind::BadAddress, 0, 0, "malformed address"};
+    case CURLE_COULDNT_CONNECT: return {Kind::CannotConnect, 0, 0, curlText};
+    case CURLE_COULDNT_RESOLVE_HOST: return {Kind::AddressNotFound, 0, 0, curlText};
+    case CURLE_TOO_MANY_REDIRECTS: return {Kind::TooManyRedirects, limit(limits.maxRedirects), 0, curlText};
+    case CURLE_PARTIAL_FILE: return {Kind::CutShort, 0, 0, curlText};
+    case CURLE_GOT_NOTHING: return {Kind::NothingSent, 0, 0, curlText};
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR: return {Kind::ConnectionBroke, 0, 0, curlText};
+    default: return {Kind::Other, 0, 0, curlText};
+  }
 }
 
 }  // namespace
@@ -136,9 +159,9 @@ FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomi
   initCurlOnce();
   cancelled_ = false;
   const StopFlags stop{cancelled_, abandoned};
-  if (stop.raised()) throw TransferError(TransferError::Kind::Cancelled, "transfer cancelled: " + addressForDisplay(url));
+  if (stop.raised()) throw TransferError(FailureKind::Cancelled, "transfer cancelled", addressForDisplay(url));
   const HandlePool::Lent curl;
-  if (!curl.handle) throw TransferError(TransferError::Kind::Network, "cannot start a transfer");
+  if (!curl.handle) throw TransferError(FailureKind::Other, "cannot start a transfer");
   Sink sink{{}, limits_.maxBodyBytes};
   CURL* h = curl.handle.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -156,13 +179,18 @@ FetchedPage InternetTransfer::fetchPage(const std::string& url, const std::atomi
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Placewise/1.0");
+  const auto began = std::chrono::steady_clock::now();
   const CURLcode code = curl_easy_perform(h);
-  if (code != CURLE_OK) throw errorFor(code, h, sink, stop.raised(), url);
+  if (code != CURLE_OK) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    throw TransferError(failureOf(code, h, sink, stop.raised(), url, limits_, elapsed), addressForDisplay(url));
+  }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400)
-    throw TransferError(TransferError::Kind::HttpStatus,
-                        "HTTP status " + std::to_string(status) + ": " + addressForDisplay(url), status);
+    throw TransferError({FailureKind::ServiceStatus, 0, status, "HTTP status " + std::to_string(status)},
+                        addressForDisplay(url));
   const char* contentType = nullptr;
   curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
   return {std::move(sink.body), contentType ? contentType : ""};

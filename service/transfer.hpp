@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include "readers/text.hpp"
+#include "service/load_failure.hpp"
 
 namespace placewise {
 
@@ -25,17 +25,10 @@ struct FetchedPage {
   std::string contentType;
 };
 
-class TransferError : public std::runtime_error {
+// A transfer's failure, of one of the kinds a transfer can fail with.
+class TransferError : public LoadError {
  public:
-  enum class Kind { BadAddress, Network, Timeout, HttpStatus, TooLarge, Cancelled };
-  TransferError(Kind kind, const std::string& what, long httpStatus = 0)
-      : std::runtime_error(what), kind_(kind), httpStatus_(httpStatus) {}
-  Kind kind() const { return kind_; }
-  long httpStatus() const { return httpStatus_; }
-
- private:
-  Kind kind_;
-  long httpStatus_;
+  using LoadError::LoadError;
 };
 
 // Only http and https, redirects included; a connect and a total time

@@ -19,6 +19,13 @@ struct RaceListing {
   Text link, raceNo, time, trackName, length;
 };
 
+// The meeting a race list was made from, as the meeting selection page
+// gives it: the day's date text ("12/12/2026"), the meeting's link code
+// ("m12") and its whole name ("Moonee Valley").
+struct ListedMeeting {
+  Text date, link, name;
+};
+
 enum class SheetRaceState { Waiting, Loading, Done, Cancelled };
 
 struct SheetRace {

@@ -20,13 +20,11 @@ void reportInto(RaceReport& report, Page& page, RaceRecordStore& store, Scan sca
     scan(page, store);
   } catch (const ScanFailure&) {
   }
-  const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
-  report.runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
+  assignStoredRunnerRows(report.runners, store);
   report.columns.resize(report.runners.size());
-  for (int r = 1; r <= lastRunner; ++r) {
-    const RunnerRecord& record = store.runners[r];
-    assignRunnerRow(report.runners[static_cast<std::size_t>(r - 1)], record);
-    RunnerColumns& columns = report.columns[static_cast<std::size_t>(r - 1)];
+  for (std::size_t i = 0; i < report.columns.size(); ++i) {
+    const RunnerRecord& record = store.runners[i + 1];
+    RunnerColumns& columns = report.columns[i];
     columns.api.assign(record.api);
     columns.win.assign(record.win);
     columns.place.assign(record.place);
@@ -56,6 +54,12 @@ void clearStore(RaceRecordStore& store) {
 }
 
 }  // namespace
+
+void assignStoredRunnerRows(std::vector<RunnerRow>& runners, const RaceRecordStore& store) {
+  const int lastRunner = std::min(store.runnerIndex - 1, kLastRunnerSlot);
+  runners.resize(static_cast<std::size_t>(std::max(lastRunner, 0)));
+  for (int r = 1; r <= lastRunner; ++r) assignRunnerRow(runners[static_cast<std::size_t>(r - 1)], store.runners[r]);
+}
 
 RaceReport raceReport(Text pageText) {
   RaceHeader header;

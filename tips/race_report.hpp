@@ -26,6 +26,10 @@ struct RaceReport {
   RaceBreakdown breakdown;
 };
 
+// The runner rows of the runners `store` holds, slots 1 to the last one
+// stored, into `runners` (whose storage is kept).
+void assignStoredRunnerRows(std::vector<RunnerRow>& runners, const RaceRecordStore& store);
+
 // Scans a race form page on a store of its own (never the program's one),
 // so reports can be made on several threads at once; a scan that stops
 // part-way leaves what it stored, and that is what is reported.

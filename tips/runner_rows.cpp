@@ -21,8 +21,6 @@ TextView barrierPartView(TextView horseNameBarrier) {
 
 Text namePart(TextView horseNameBarrier) { return Text(namePartView(horseNameBarrier)); }
 
-Text barrierPart(TextView horseNameBarrier) { return Text(barrierPartView(horseNameBarrier)); }
-
 RunnerRow runnerRow(const RunnerRecord& record) {
   RunnerRow row;
   assignRunnerRow(row, record);

@@ -17,12 +17,12 @@ struct RunnerRow {
 // none), spaces removed at both ends: "NAME (NZ)  (14)" gives "NAME".
 Text namePart(TextView horseNameBarrier);
 
-// Taken from the last word (everything after the last space): a word of at
-// least three characters in parentheses gives what lies between them, so
-// "(5)" gives "5" and "(12)" gives "12"; another word of two characters or
-// more gives its character before the last; a shorter word gives itself.
-Text barrierPart(TextView horseNameBarrier);
-
+// The row of a runner record: its number, form, jockey and weight as
+// stored; its horse name the name part above; its barrier taken from the
+// last word of the name cell (everything after the last space): a word of
+// at least three characters in parentheses gives what lies between them,
+// so "(5)" gives "5" and "(12)" gives "12"; another word of two characters
+// or more gives its character before the last; a shorter word gives itself.
 RunnerRow runnerRow(const RunnerRecord& record);
 // The same into `row`, whose texts' storage is kept.
 void assignRunnerRow(RunnerRow& row, const RunnerRecord& record);

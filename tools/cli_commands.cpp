@@ -23,13 +23,6 @@ namespace {
 
 constexpr std::string_view kSelectionPath = "/cgi-bin/qmr/access.pl";
 
-bool isWebAddress(const std::string& source) {
-  const std::size_t colon = source.find("://");
-  if (colon == std::string::npos) return false;
-  const Text scheme = lowerCase(fromUtf8(source.substr(0, colon)));
-  return scheme == u"http" || scheme == u"https";
-}
-
 std::size_t pageSizeLimit() { return TransferLimits{}.maxBodyBytes; }
 
 void sayFailure(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
@@ -41,18 +34,18 @@ PageText racePageText(const std::string& source, bool document) {
     if (isWebAddress(source)) return cliNetwork().racePage(source);
     std::string bytes = readPageFile(source, pageSizeLimit());
     if (document) return cliNetwork().documentPage(bytes);
-    return {fromAnsi(bytes), {}};
+    return {fromAnsi(bytes), {}, {}};
   } catch (const std::runtime_error& e) {
-    return {{}, e.what()};
+    return {{}, e.what(), {}};
   }
 }
 
 PageText selectionPageText(const std::string& source) {
   try {
     if (isWebAddress(source)) return cliNetwork().selectionPage(source);
-    return {fromAnsi(readPageFile(source, pageSizeLimit())), {}};
+    return {fromAnsi(readPageFile(source, pageSizeLimit())), {}, {}};
   } catch (const std::runtime_error& e) {
-    return {{}, e.what()};
+    return {{}, e.what(), {}};
   }
 }
 

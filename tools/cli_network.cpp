@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "service/addresses.hpp"
 #include "service/page_worker.hpp"
 
 namespace placewise {
@@ -91,7 +92,7 @@ void startLoadingAhead() {
 bool mayNeedModule(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
-    if (word.find("://") != std::string_view::npos || word == "sheet" || word == "--document") return true;
+    if (isWebAddress(word) || word == "sheet" || word == "--document") return true;
   }
   return false;
 }

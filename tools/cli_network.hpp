@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "readers/text.hpp"
+#include "service/load_failure.hpp"
 #include "tips/meeting_sheet.hpp"
 
 namespace placewise {
@@ -19,7 +20,10 @@ namespace placewise {
 // A page's text, or what kept it from being read.
 struct PageText {
   Text text;
-  std::string error;  // empty when the page was read
+  std::string error;  // empty when the page was read; else the message, for people
+  // The kind of a load that failed; none for a page read, or a file that
+  // could not be read.
+  std::optional<LoadFailure> failure;
 };
 
 class CliNetwork {

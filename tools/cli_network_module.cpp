@@ -1,7 +1,7 @@
 // The network module of placewise-cli: transfers, documents, the meeting
 // sheet loader and the service address settings behind the CliNetwork
-// interface. Every failure comes back as a PageText error or a race's
-// reason; no exception leaves the module.
+// interface. Every failure comes back as a PageText error, with its kind
+// for a failed load, or as a race's reason; no exception leaves the module.
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -9,6 +9,7 @@
 
 #include "service/addresses.hpp"
 #include "service/html_document.hpp"
+#include "service/load_failure.hpp"
 #include "service/meeting_sheet_loader.hpp"
 #include "service/page_worker.hpp"
 #include "service/settings.hpp"
@@ -19,24 +20,33 @@ namespace placewise {
 namespace {
 
 // Longest wait for a race page's document, parse included.
-constexpr auto kDocumentTimeLimit = std::chrono::seconds(45);
+constexpr auto kDocumentTimeLimit = std::chrono::milliseconds(45'000);
 
+// A page read by `read`, or the failure of its load from `source` (an
+// address, shown without its password, or empty for a page in hand) in the
+// window's plain words.
 template <typename Read>
-PageText attempt(Read&& read) {
+PageText attempt(const std::string& source, Read&& read) {
+  const auto failed = [&](LoadFailure failure) {
+    std::string message = loadFailureMessage(failure, source.empty() ? source : placewise::addressForDisplay(source));
+    return PageText{{}, std::move(message), std::move(failure)};
+  };
   try {
-    return {read(), {}};
+    return {read(), {}, {}};
+  } catch (const LoadError& e) {
+    return failed(e.failure());
   } catch (const std::bad_alloc&) {
-    return {{}, "out of memory"};
+    return failed({FailureKind::Other, 0, 0, "out of memory"});
   } catch (const std::exception& e) {
-    return {{}, e.what()};
+    return failed({FailureKind::Other, 0, 0, e.what()});
   }
 }
 
-Text loadedText(HtmlDocument& document, const std::string& source) {
+Text loadedText(HtmlDocument& document) {
   if (!document.waitUntilComplete(kDocumentTimeLimit)) {
     document.cancel();
-    throw DocumentError("the page did not load within " + std::to_string(kDocumentTimeLimit.count()) +
-                        " s: " + placewise::addressForDisplay(source));
+    throw DocumentError({FailureKind::TimedOut, static_cast<std::uint64_t>(kDocumentTimeLimit.count()), 0,
+                         "the page did not load in time"});
   }
   if (document.failed()) throw DocumentError(document.failure());
   return document.savedText();
@@ -45,21 +55,21 @@ Text loadedText(HtmlDocument& document, const std::string& source) {
 class Network final : public CliNetwork {
  public:
   PageText racePage(const std::string& url) const override {
-    return attempt([&] {
-      return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}, PageForm::Saved), url);
+    return attempt(url, [&] {
+      return loadedText(*HtmlDocument().createDocumentFromUrl(url, TransferLimits{}, PageForm::Saved));
     });
   }
 
   PageText documentPage(const std::string& bytes) const override {
-    return attempt([&] { return loadedText(*HtmlDocument::fromBytes(bytes, PageForm::Saved), "the saved page"); });
+    return attempt({}, [&] { return loadedText(*HtmlDocument::fromBytes(bytes, PageForm::Saved)); });
   }
 
   PageText selectionPage(const std::string& url) const override {
-    return attempt([&] { return joinNonEmptyLines(InternetTransfer().OpenURL(fromUtf8(url))); });
+    return attempt(url, [&] { return joinNonEmptyLines(InternetTransfer().OpenURL(fromUtf8(url))); });
   }
 
   PageText resultsPage(const std::string& url) const override {
-    return attempt([&] { return InternetTransfer().OpenURL(fromUtf8(url)); });
+    return attempt(url, [&] { return InternetTransfer().OpenURL(fromUtf8(url)); });
   }
 
   std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,

@@ -47,8 +47,6 @@ std::optional<Text> meetingLinkIn(const std::string& address, int raceNo) {
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-bool isAddress(const std::string& source) { return source.find("://") != std::string::npos; }
-
 }  // namespace
 
 std::filesystem::path cliRecordFile() { return recordFile(recordSettings()); }
@@ -93,7 +91,7 @@ std::string identityProblem(const ShownRace& race) {
 // link the record knows for a meeting of that name on that day, else the
 // meeting's name stands for it.
 Text meetingLinkOf(const std::string& source, const ShownRace& race, RecordStore* store) {
-  if (isAddress(source))
+  if (isWebAddress(source))
     if (std::optional<Text> link = meetingLinkIn(race.address, race.raceNo)) return *link;
   if (store)
     if (std::optional<std::string> link = store->linkOfMeeting(race.date, toUtf8(race.meetingName)))
@@ -108,7 +106,7 @@ void CliRecorder::recordRacePage(const std::string& source, const Text& pageText
   race.date = dateInWords(header.cell2).value_or("");
   race.meetingName = trimSpaces(header.cell1);
   race.raceNo = header.cell3;
-  race.address = isAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
+  race.address = isWebAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
   race.time = trimSpaces(header.cell4);
   race.trackName = upperCase(race.meetingName);
   race.length = trimSpaces(header.cell6);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "record/record_dates.hpp"
+#include "service/addresses.hpp"
 #include "tools/cli_chances.hpp"
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
@@ -108,9 +109,8 @@ int usageError(const std::string& what) {
 // Whether a race command reads a page through the document: a page by
 // address, or one saved from a browser.
 bool readsDocuments(const RaceCommand& race) {
-  return race.document || std::any_of(race.sources.begin(), race.sources.end(), [](const std::string& source) {
-           return source.find("://") != std::string::npos;
-         });
+  return race.document || std::any_of(race.sources.begin(), race.sources.end(),
+                                      [](const std::string& source) { return isWebAddress(source); });
 }
 
 // The names of `app`'s commands, at any depth: the parser, falling

@@ -38,7 +38,7 @@ void raceViews() {
   QTemporaryDir folder;
   RaceViewSession s;
   s.window.startRecording(folder.filePath("record.sqlite").toStdString());
-  std::shared_ptr<RecordWriter> writer = s.window.recordWriter;
+  std::shared_ptr<RecordWriter> writer = s.window.recording.writer();
   s.downloadMeetings();
   std::vector<double> off, on;
   for (int meeting = 0; meeting < s.window.cmbTrackName->count() && static_cast<int>(on.size()) < kRaceRows;
@@ -48,7 +48,7 @@ void raceViews() {
     for (int row = 0; row < s.window.lstRaceName->topLevelItemCount(); ++row) {
       for (int turn = 0; turn < 2; ++turn) {
         const bool recording = (row + turn) % 2 == 0;
-        s.window.recordWriter = recording ? writer : nullptr;
+        s.window.recording.setWriter(recording ? writer : nullptr);
         (recording ? on : off).push_back(timedRaceView(s, row));
       }
     }

@@ -358,10 +358,19 @@ class MeetingFlowsTest : public QObject {
     QVERIFY(!QFile::exists(s.file("test.html")));
   }
 
-  void saveFileIntoAMissingFolderReturnsQuietly() {
+  // saveFile, through which Parse writes test.html, says why a file could
+  // not be written and leaves nothing behind.
+  void saveFileIntoAMissingFolderSaysSo() {
     Session s;
     const QString path = s.appDir.filePath("missing/test.html");
-    s.window.saveFile(path, "x");
+    try {
+      s.window.saveFile(path, "x");
+      QFAIL("the write into a missing folder did not fail");
+    } catch (const LoadError& e) {
+      QCOMPARE(e.kind(), FailureKind::NotSaved);
+      QCOMPARE(QString::fromStdString(e.what()),
+               "the program's working folder " + s.appDir.filePath("missing") + " is missing");
+    }
     QVERIFY(!QFile::exists(path));
   }
 

@@ -11,7 +11,7 @@ namespace placewise::demo {
 namespace {
 
 using namespace std::chrono;
-using Kind = TransferError::Kind;
+using Kind = FailureKind;
 
 class Faults : public ::testing::Test {
  protected:
@@ -62,13 +62,13 @@ TEST_F(Faults, EachFaultFailsTheFetchAsItSays) {
   held.holdOpen = 60s;
   const Case cases[] = {
       {"delay within the time limit", shortDelay, {}, std::nullopt, 300ms, 5s},
-      {"delay beyond the time limit", slow, timeLimit(300ms), Kind::Timeout, 0ms, 2s},
-      {"server error", faultOf(Fault::ServerError), {}, Kind::HttpStatus, 0ms, 5s},
-      {"cut mid-body", faultOf(Fault::CutBody), {}, Kind::Network, 0ms, 5s},
+      {"delay beyond the time limit", slow, timeLimit(300ms), Kind::TimedOut, 0ms, 2s},
+      {"server error", faultOf(Fault::ServerError), {}, Kind::ServiceStatus, 0ms, 5s},
+      {"cut mid-body", faultOf(Fault::CutBody), {}, Kind::CutShort, 0ms, 5s},
       {"oversized", faultOf(Fault::Oversized), {}, Kind::TooLarge, 0ms, 10s},
-      {"redirect to a file", faultOf(Fault::RedirectFile), {}, Kind::BadAddress, 0ms, 5s},
-      {"held open beyond the time limit", held, timeLimit(300ms), Kind::Timeout, 0ms, 2s},
-      {"held open, then closed", shortHold, {}, Kind::Network, 300ms, 5s},
+      {"redirect to a file", faultOf(Fault::RedirectFile), {}, Kind::Refused, 0ms, 5s},
+      {"held open beyond the time limit", held, timeLimit(300ms), Kind::TimedOut, 0ms, 2s},
+      {"held open, then closed", shortHold, {}, Kind::CutShort, 300ms, 5s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -271,7 +271,7 @@ TEST(DocumentPath, EveryRacePageScansToItsDataAfterParsing) {
         std::unique_ptr<HtmlDocument> document = HtmlDocument().createDocumentFromUrl(
             raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race.number))), {});
         ASSERT_TRUE(document->waitUntilComplete(std::chrono::seconds(10)));
-        ASSERT_FALSE(document->failed()) << document->failure();
+        ASSERT_FALSE(document->failed()) << document->failure().detail;
         Text saved = fromAnsi(toAnsi(document->outerHTML() + u"\r\n"));
         auto store = std::make_unique<RaceRecordStore>();
         scanRacePage(saved, *store);

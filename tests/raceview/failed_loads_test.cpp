@@ -13,6 +13,8 @@
 #include <chrono>
 
 #include "app/frmSplash.hpp"
+#include "service/addresses.hpp"
+#include "tests/support/cli_process.hpp"
 #include "raceview_test_support.hpp"
 
 using namespace placewise;
@@ -56,7 +58,8 @@ void breakService(RaceViewSession& s, int fault) {
   demo::FaultSettings settings;
   settings.fault = static_cast<demo::Fault>(fault);
   settings.holdOpen = 3s;
-  settings.oversizedBytes = 4 * 1024 * 1024;
+  // Over both the window's small limit and the command line's 16 MiB.
+  settings.oversizedBytes = 17 * 1024 * 1024;
   s.server.setFault(settings);
 }
 
@@ -71,6 +74,32 @@ void holdRacePages(RaceViewSession& s, std::chrono::milliseconds hold) {
 }
 
 QString raceName(const QTreeWidgetItem* race) { return "Race " + race->text(1) + " at " + race->text(3).trimmed(); }
+
+// Each way the service fails, with the reason the window's notice gives
+// under useSmallLimits and the message placewise-cli gives under its own
+// limits (ADDRESS: the page's address), both from the failure's kind.
+struct FaultWords {
+  const char* name;
+  int fault;
+  const char* windowReason;
+  const char* cliMessage;
+};
+
+// The command line waits 30 s for an answer: the stand-in closes a
+// connection it held open for 3 s part-way through its answer.
+constexpr FaultWords kFaultWords[] = {
+    {"500", static_cast<int>(demo::Fault::ServerError), "service answered 500", "HTTP status 500: ADDRESS"},
+    {"404", kNotFound, "service answered 404", "HTTP status 404: ADDRESS"},
+    {"cut", static_cast<int>(demo::Fault::CutBody), "answer cut short", "answer cut short: ADDRESS"},
+    {"oversized", static_cast<int>(demo::Fault::Oversized), "page larger than 1 MiB",
+     "page larger than 16 MiB: ADDRESS"},
+    {"held open", static_cast<int>(demo::Fault::HoldOpen), "no answer within 500 ms",
+     "answer cut short: ADDRESS"},
+    {"stopped", kStopped, "no connection to the service", "no connection to the service: ADDRESS"},
+    {"redirect to file://", static_cast<int>(demo::Fault::RedirectFile),
+     "refused: the service redirected to an address that is not http or https",
+     "refused: the service redirected to an address that is not http or https: ADDRESS"},
+};
 
 // Meetings downloaded and race 3 of the first meeting viewed.
 void viewGoodRace(RaceViewSession& s) {
@@ -111,25 +140,11 @@ class FailedLoadsTest : public QObject {
     QTest::addColumn<int>("flow");
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("reason");
-    const struct {
-      const char* name;
-      int fault;
-      const char* reason;
-    } faults[] = {
-        {"500", static_cast<int>(demo::Fault::ServerError), "service answered 500"},
-        {"404", kNotFound, "service answered 404"},
-        {"cut", static_cast<int>(demo::Fault::CutBody), "answer cut short"},
-        {"oversized", static_cast<int>(demo::Fault::Oversized), "page larger than 1 MiB"},
-        {"held open", static_cast<int>(demo::Fault::HoldOpen), "no answer within 500 ms"},
-        {"stopped", kStopped, "no connection to the service"},
-        {"redirect to file://", static_cast<int>(demo::Fault::RedirectFile),
-         "refused: the service redirected to an address that is not http or https"},
-    };
     const std::pair<Flow, const char*> flows[] = {
         {Flow::RaceAfterGoodRace, "race view"}, {Flow::Download, "download"}, {Flow::DatedPage, "dated page"}};
     for (const auto& [flow, flowName] : flows)
-      for (const auto& f : faults)
-        QTest::addRow("%s, %s", flowName, f.name) << static_cast<int>(flow) << f.fault << QString(f.reason);
+      for (const FaultWords& f : kFaultWords)
+        QTest::addRow("%s, %s", flowName, f.name) << static_cast<int>(flow) << f.fault << QString(f.windowReason);
   }
 
   void faultsShowNoEarlierDataAndSaySo() {
@@ -174,6 +189,23 @@ class FailedLoadsTest : public QObject {
     QCOMPARE(fileBytes(s.window.appFilePath("test.html")), test);
     QVERIFY(s.window.pgBar->isHidden());
     verifyIdle(s.window);
+  }
+
+  // placewise-cli fetching the meeting selection page says each failure in
+  // the window's words, after the address, and ends with status 1.
+  void commandLineSaysEachFaultInTheWindowsWords() {
+    QTemporaryDir scratch;
+    for (const FaultWords& f : kFaultWords) {
+      RaceViewSession s;
+      breakService(s, f.fault);
+      const std::string address = meetingSelectionAddress(s.window.serviceBaseUrl.toStdString());
+      const testing::CliOutcome outcome =
+          testing::runProgram(PLACEWISE_CLI, {"meetings", address}, scratch.path().toStdString());
+      QString expected = QString("placewise-cli: %1\n").arg(f.cliMessage);
+      expected.replace("ADDRESS", QString::fromStdString(address));
+      QCOMPARE(QString::fromStdString(outcome.err), expected);
+      QCOMPARE(outcome.status, 1);
+    }
   }
 
   // The next action that succeeds clears the notice.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <sqlite3.h>
 
@@ -24,30 +25,37 @@ class RaceRecordingTest : public QObject {
  private slots:
   void cleanup() { setConnectionProbe({}); }
 
+  // Races of a meeting whose name has two words, which the meeting box
+  // shows by its first: the record names the meeting as its page does.
   void viewedRacesAreKeptAsShown() {
     QTemporaryDir recordDir;
     const std::filesystem::path file = recordDir.filePath("record.sqlite").toStdString();
     RaceViewSession s;
     s.window.startRecording(file);
     QVERIFY(s.downloadMeetings());
+    const auto twoWords = std::find_if(s.day.meetings.begin(), s.day.meetings.end(),
+                                       [](const demo::Meeting& m) { return m.name.find(u' ') != Text::npos; });
+    QVERIFY(twoWords != s.day.meetings.end());
+    const demo::Meeting& meeting = *twoWords;
+    s.window.cmbTrackName->setListIndex(static_cast<int>(twoWords - s.day.meetings.begin()));
     QList<QList<QStringList>> shown;
     for (int row = 0; row < 3; ++row) {
       QVERIFY(s.doubleClickRace(row));
       QCOMPARE(s.window.lstResults->topLevelItemCount(), 3);
       shown << shownRows(s.window.lstResults);
     }
-    s.window.recordWriter->waitUntilWritten();
+    s.window.recording.writer()->waitUntilWritten();
     QVERIFY(s.window.lblNotice->isHidden());
 
     RecordStore record(file);
     const std::vector<RaceLine> lines = record.raceLines({});
     QCOMPARE(lines.size(), std::size_t{3});
-    const demo::Meeting& meeting = s.firstMeeting();
     for (int row = 0; row < 3; ++row) {
       const std::optional<RecordedRace> race = record.race(lines[row].id);
       QVERIFY(race);
       QCOMPARE(race->race.raceNo, row + 1);
-      QCOMPARE(QString::fromStdU16String(race->race.meetingName), s.window.cmbTrackName->currentText());
+      QCOMPARE(race->race.meetingName, meeting.name);
+      QCOMPARE(race->race.meetingLink, ascii("m" + meeting.code));
       QCOMPARE(race->race.date, std::string("2026-03-14"));
       QCOMPARE(texts(race->firstTips), shown[row]);
       QCOMPARE(texts(race->race.report.runners), texts(expectedRunnerRows(meeting.races[row])));
@@ -74,7 +82,7 @@ class RaceRecordingTest : public QObject {
     QVERIFY(s.downloadMeetings());
     QVERIFY(s.doubleClickRace(0));
     QCOMPARE(s.window.lstResults->topLevelItemCount(), 3);
-    s.window.recordWriter->waitUntilWritten();
+    s.window.recording.writer()->waitUntilWritten();
     QTRY_VERIFY(s.window.lblNotice->isVisible());
     QVERIFY2(s.window.lblNotice->toolTip().startsWith("Not recorded: The record "),
              qPrintable(s.window.lblNotice->toolTip()));

@@ -89,7 +89,7 @@ bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& fil
   if (!s.downloadMeetings()) return false;
   for (int row = 0; row < 3; ++row)
     if (!s.doubleClickRace(row)) return false;
-  s.window.recordWriter->waitUntilWritten();
+  s.window.recording.writer()->waitUntilWritten();
   return true;
 }
 
@@ -186,7 +186,7 @@ class RecordWindowTest : public QObject {
     auto* tips = s.window.findChild<MeetingTipsWindow*>();
     QVERIFY(tips);
     QVERIFY(QTest::qWaitFor([&] { return !tips->isLoading(); }, 20'000));
-    s.window.recordWriter->waitUntilWritten();
+    s.window.recording.writer()->waitUntilWritten();
 
     RecordStore record(file);
     const std::vector<RaceLine> lines = record.raceLines({});

@@ -157,9 +157,9 @@ TEST_F(CliFetch, FailedFetchesSayWhatFailed) {
     demo::Fault fault;
     const char* says;
   } cases[] = {
-      {demo::Fault::ServerError, "HTTP status 500"},
-      {demo::Fault::Oversized, "size limit"},
-      {demo::Fault::RedirectFile, "only http and https"},
+      {demo::Fault::ServerError, "HTTP status 500: "},
+      {demo::Fault::Oversized, "page larger than 16 MiB: "},
+      {demo::Fault::RedirectFile, "refused: the service redirected to an address that is not http or https: "},
   };
   for (const auto& c : cases) {
     demo::FaultSettings fault;
@@ -179,7 +179,7 @@ TEST_F(CliFetch, AnAnswerThatIsNotHttpIsSaidSo) {
   NotHttpServer server;
   const CliOutcome outcome = run({"meetings", "http://127.0.0.1:" + std::to_string(server.port()) + "/x"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_NE(outcome.err.find("the server's answer is not HTTP"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("the service's answer was not a web page"), std::string::npos) << outcome.err;
 }
 
 TEST_F(CliFetch, PasswordsInAddressesAreHiddenInMessages) {

@@ -70,7 +70,7 @@ TEST(HtmlDocument, EveryGeneratedRacePageScansToItsRunners) {
         const std::string url = raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race.number)));
         SCOPED_TRACE(url);
         auto document = load(url);
-        ASSERT_FALSE(document->failed()) << document->failure();
+        ASSERT_FALSE(document->failed()) << document->failure().detail;
         EXPECT_EQ(document->readyState(), u"complete");
         expectRunners(*scanSaved(*document), race);
       }
@@ -110,7 +110,7 @@ TEST(HtmlDocument, EveryLayoutOfARacePageReadsAsServed) {
           const std::string url = raceFormAddress(server.baseUrl(), ascii("m" + meeting.code), ascii(std::to_string(race.number)));
           SCOPED_TRACE(demo::layoutName(layout) + " " + url);
           auto document = load(url);
-          ASSERT_FALSE(document->failed()) << document->failure();
+          ASSERT_FALSE(document->failed()) << document->failure().detail;
           const auto store = scanSaved(*document);
           expectRunners(*store, race);
           EXPECT_EQ(tipsOf(*store), expectedTips(race));
@@ -188,14 +188,11 @@ TEST(HtmlDocument, FailedLoadsCompleteAsFailures) {
   limits.maxBodyBytes = 256 * 1024;
   const struct {
     demo::Fault fault;
-    const char* says;
+    FailureKind kind;
   } cases[] = {
-      {demo::Fault::ServerError, "HTTP status 500"},
-      {demo::Fault::Delay, "timed out"},
-      {demo::Fault::HoldOpen, "timed out"},
-      {demo::Fault::CutBody, ""},
-      {demo::Fault::Oversized, "size limit"},
-      {demo::Fault::RedirectFile, ""},
+      {demo::Fault::ServerError, FailureKind::ServiceStatus}, {demo::Fault::Delay, FailureKind::TimedOut},
+      {demo::Fault::HoldOpen, FailureKind::TimedOut},         {demo::Fault::CutBody, FailureKind::CutShort},
+      {demo::Fault::Oversized, FailureKind::TooLarge},        {demo::Fault::RedirectFile, FailureKind::Refused},
   };
   demo::DemoServer server;
   server.start();
@@ -211,12 +208,12 @@ TEST(HtmlDocument, FailedLoadsCompleteAsFailures) {
     auto document = load(url, limits);
     EXPECT_EQ(document->readyState(), u"complete");
     EXPECT_TRUE(document->failed());
-    EXPECT_NE(document->failure().find(c.says), std::string::npos) << document->failure();
+    EXPECT_EQ(document->failure().kind, c.kind) << document->failure().detail;
     EXPECT_THROW(document->title(), DocumentError);
   }
   server.stop();
   auto down = load(url, limits);
-  EXPECT_TRUE(down->failed());
+  EXPECT_EQ(down->failure().kind, FailureKind::CannotConnect);
 }
 
 // A UTF-8 page whose charset only the HTTP header names reads as UTF-8;
@@ -227,7 +224,7 @@ TEST(HtmlDocument, ReadsTheCharsetOfTheContentTypeHeader) {
   server.setPage("/utf8.html", "<title>\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA</title><p>\xE4\xB8\xAD",
                  "text/html; charset=UTF-8");
   auto document = load(server.baseUrl() + "/utf8.html");
-  ASSERT_FALSE(document->failed()) << document->failure();
+  ASSERT_FALSE(document->failed()) << document->failure().detail;
   EXPECT_EQ(u8(document->title()), "\xC3\x89pinay \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA");
   EXPECT_EQ(toAnsi(document->outerHTML()),
             "<HTML><HEAD><TITLE>\xC9pinay \x96 L\xF3" "dz</TITLE></HEAD><BODY><P>?</P></BODY></HTML>");
@@ -244,7 +241,7 @@ TEST(HtmlDocument, TheSavedFormIsTheOuterHtmlSavedAndReadBack) {
   auto tree = load(server.baseUrl() + "/utf8.html");
   auto saved = HtmlDocument().createDocumentFromUrl(server.baseUrl() + "/utf8.html", {}, PageForm::Saved);
   ASSERT_TRUE(saved->waitUntilComplete(20s));
-  ASSERT_FALSE(saved->failed()) << saved->failure();
+  ASSERT_FALSE(saved->failed()) << saved->failure().detail;
   EXPECT_EQ(saved->savedText(), fromAnsi(toAnsi(tree->outerHTML() + u"\r\n")));
   EXPECT_EQ(toAnsi(saved->savedText()),
             "<HTML><HEAD><TITLE>L\xF3" "dz</TITLE></HEAD><BODY><P>? \x96 a</P></BODY></HTML>\r\n");

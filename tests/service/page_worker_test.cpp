@@ -161,7 +161,7 @@ TEST(PageWorkers, APageThatBreaksALimitFailsAlone) {
     auto document = HtmlDocument::fromBytes(c.page);
     EXPECT_LT(steady_clock::now() - started, 20s);
     ASSERT_TRUE(document->failed());
-    EXPECT_NE(document->failure().find(c.says), std::string::npos) << document->failure();
+    EXPECT_NE(document->failure().detail.find(c.says), std::string::npos) << document->failure().detail;
     PageWorkers::shared().configure(restore.saved);
     EXPECT_EQ(toUtf8(HtmlDocument::fromBytes("<title>Next</title>")->title()), "Next");
   }
@@ -203,14 +203,14 @@ TEST(PageWorkers, AServerThatEndedIsStartedAgain) {
   const std::string address = server.baseUrl() + "/race.html";
   auto first = HtmlDocument().createDocumentFromUrl(address, {});
   ASSERT_TRUE(first->waitUntilComplete(20s));
-  ASSERT_FALSE(first->failed()) << first->failure();
+  ASSERT_FALSE(first->failed()) << first->failure().detail;
   const std::set<pid_t> ended = serverIds();
   ASSERT_EQ(ended.size(), 1u);
   ::kill(*ended.begin(), SIGKILL);
   waitUntilEnded(*ended.begin());
   auto second = HtmlDocument().createDocumentFromUrl(address, {});
   ASSERT_TRUE(second->waitUntilComplete(20s));
-  ASSERT_FALSE(second->failed()) << second->failure();
+  ASSERT_FALSE(second->failed()) << second->failure().detail;
   EXPECT_EQ(second->title(), u"Race 1");
   EXPECT_EQ(serverIds().size(), 1u);
   EXPECT_NE(serverIds(), ended);
@@ -236,7 +236,7 @@ TEST(PageWorkers, SeveralDocumentsLoadAtOnceFromOneServer) {
     for (int race = 1; race <= 4; ++race) {
       HtmlDocument& document = *documents[race - 1];
       ASSERT_TRUE(document.waitUntilComplete(20s));
-      ASSERT_FALSE(document.failed()) << document.failure();
+      ASSERT_FALSE(document.failed()) << document.failure().detail;
       EXPECT_EQ(document.title(), meeting.name + u" Race " + ascii(std::to_string(race)) + u" - " +
                                       meeting.races[race - 1].raceName);
     }

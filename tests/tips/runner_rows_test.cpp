@@ -24,8 +24,13 @@ TEST(RunnerRow, SplitsNameAndBarrier) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(namePart(ascii(c.horseNameBarrier)), ascii(c.name)) << c.horseNameBarrier;
-    EXPECT_EQ(barrierPart(ascii(c.horseNameBarrier)), ascii(c.barrier)) << c.horseNameBarrier;
+    RunnerRecord record;
+    record.horseNameBarrier = ascii(c.horseNameBarrier);
+    RunnerRow row;
+    assignRunnerRow(row, record);
+    EXPECT_EQ(namePart(record.horseNameBarrier), ascii(c.name)) << c.horseNameBarrier;
+    EXPECT_EQ(row.horseName, ascii(c.name)) << c.horseNameBarrier;
+    EXPECT_EQ(row.barrier, ascii(c.barrier)) << c.horseNameBarrier;
   }
 }
 

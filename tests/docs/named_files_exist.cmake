@@ -1,0 +1,22 @@
+# Every file docs/ARCHITECTURE.md names (a path in backticks with a folder
+# and a file ending, such as `app/race_view.cpp`) exists in the source tree,
+# so the map stays true as files move. Run with -DSOURCE_DIR=... -P.
+file(READ "${SOURCE_DIR}/docs/ARCHITECTURE.md" map)
+string(REGEX MATCHALL "`[A-Za-z0-9_./-]+/[A-Za-z0-9_.-]+\\.[a-z]+`" named "${map}")
+list(REMOVE_DUPLICATES named)
+if(NOT named)
+  message(FATAL_ERROR "docs/ARCHITECTURE.md names no file")
+endif()
+set(missing "")
+foreach(quoted IN LISTS named)
+  string(REPLACE "`" "" path "${quoted}")
+  if(NOT EXISTS "${SOURCE_DIR}/${path}")
+    list(APPEND missing "${path}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " shown)
+  message(FATAL_ERROR "docs/ARCHITECTURE.md names files that do not exist:\n  ${shown}")
+endif()
+list(LENGTH named count)
+message(STATUS "docs/ARCHITECTURE.md: all ${count} files it names exist")
