@@ -121,7 +121,9 @@ TransferError errorFor(CURLcode code, CURL* h, const Sink& sink, bool cancelled,
   if (code == CURLE_UNSUPPORTED_PROTOCOL)
     return {Kind::BadAddress, "refused: only http and https addresses are fetched, redirects included: " + shown};
   if (code == CURLE_URL_MALFORMAT) return {Kind::BadAddress, "malformed address: " + shown};
-  return {Kind::Network, std::string(curl_easy_strerror(code)) + ": " + shown};
+  const std::string said = std::string(curl_easy_strerror(code)) + ": " + shown;
+  if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST) return {Kind::CannotConnect, said};
+  return {Kind::Network, said};
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct FetchedPage {
 
 class TransferError : public std::runtime_error {
  public:
-  enum class Kind { BadAddress, Network, Timeout, HttpStatus, TooLarge, Cancelled };
+  // CannotConnect: nothing answered at the address, or its host name is unknown.
+  enum class Kind { BadAddress, CannotConnect, Network, Timeout, HttpStatus, TooLarge, Cancelled };
   TransferError(Kind kind, const std::string& what, long httpStatus = 0)
       : std::runtime_error(what), kind_(kind), httpStatus_(httpStatus) {}
   Kind kind() const { return kind_; }
