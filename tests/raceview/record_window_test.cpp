@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtTest>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -74,13 +75,25 @@ QString summaryLine(const RecordWindow& record, const QString& start) {
   return {};
 }
 
-// The action buttons usable and the normal pointer: the busy state was left.
+// The action buttons usable, no progress bar or Cancel, and the normal
+// pointer: the busy state was left.
 void verifyNotBusy(const RecordWindow& record) {
   for (const QPushButton* b : {record.btnImport, record.btnEnterResult, record.btnFetchResults})
     QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+  QVERIFY(record.pgbRecord->isHidden());
+  QVERIFY(record.btnCancel->isHidden());
   QCOMPARE(record.cursor().shape(), Qt::ArrowCursor);
   QVERIFY(!record.isFetching());
 }
+
+// What the warning sign of a period box says; empty when it shows none.
+QString problemMark(const QLineEdit* box) {
+  const auto* mark = box->findChild<QAction*>(QStringLiteral("actProblem"));
+  return mark && mark->isVisible() ? mark->toolTip() : QString();
+}
+
+// The record actions under way have all come back.
+void waitUntilIdle(const RecordWindow& record) { QTRY_VERIFY_WITH_TIMEOUT(!record.isBusy(), 10'000); }
 
 // Downloads the meetings and views the first three races, each recorded in
 // `file` once the call returns.
@@ -130,6 +143,7 @@ class RecordWindowTest : public QObject {
     auto* record = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
     QVERIFY(record);
     QVERIFY(QTest::qWaitForWindowExposed(record));
+    waitUntilIdle(*record);
     QCOMPARE(record->tblRaces->model()->rowCount(), 3);
     QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 0"));
 
@@ -140,6 +154,7 @@ class RecordWindowTest : public QObject {
     writeText(folder.filePath("results.csv"), csv);
     chooseFile(folder.filePath("results.csv"));
     QTest::mouseClick(record->btnImport, Qt::LeftButton);
+    waitUntilIdle(*record);
     QCOMPARE(record->lblNotice->text(),
              QStringLiteral("results.csv: Imported 3 results: 3 new or changed, 0 unchanged."));
     QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 3"));
@@ -208,6 +223,7 @@ class RecordWindowTest : public QObject {
     QTest::mouseClick(tips->cmdRecord, Qt::LeftButton);
     auto* window = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
     QVERIFY(window);
+    waitUntilIdle(*window);
     QCOMPARE(window->tblRaces->model()->rowCount(), tipped);
   }
 
@@ -248,9 +264,9 @@ class RecordWindowTest : public QObject {
     } cases[] = {
         {{}, QStringLiteral("No results fetched: the service publishes no results pages"), 0},
         {{s.server.baseUrl(), std::string(kDefaultResultsPath)},
-         QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 unreadable."), 0},
+         QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 failed, 0 unreadable."), 0},
         {{nextDay.baseUrl(), std::string(kDefaultResultsPath)},
-         QStringLiteral("Fetched 3 of 3 races without results; 0 not published, 0 unreadable."), 3},
+         QStringLiteral("Fetched 3 of 3 races without results; 0 not published, 0 failed, 0 unreadable."), 3},
     };
     for (const Case& c : cases) {
       RecordWindow record(file, c.service);
@@ -259,6 +275,7 @@ class RecordWindowTest : public QObject {
       QTest::mouseClick(record.btnFetchResults, Qt::LeftButton);
       if (!c.service.baseUrl.empty()) QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20'000);
       QVERIFY2(record.lblNotice->text().startsWith(c.notice), qPrintable(record.lblNotice->text()));
+      waitUntilIdle(record);
       verifyNotBusy(record);
       QCOMPARE(record.report().racesWithResults, c.withResults);
     }
@@ -266,6 +283,103 @@ class RecordWindowTest : public QObject {
     RecordStore store(file);
     const RaceLine first = store.raceLines({}).front();
     QCOMPARE(first.result->starters, demo::raceResult(kRaceDay, meeting, meeting.races[0]).starters);
+  }
+
+  // "Fetch results" against a service that holds its pages open: the count
+  // of races done on the progress bar and Cancel shown; Cancel leaves the
+  // busy state at once, and the fetch's counts follow, nothing kept.
+  void fetchShowsItsProgressAndCancelsAtOnce() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    demo::DemoServer held;
+    held.start();
+    demo::FaultSettings hold;
+    hold.fault = demo::Fault::HoldOpen;
+    hold.holdOpen = std::chrono::seconds(60);
+    held.setFault(hold);
+    RecordWindow record(file, {held.baseUrl(), std::string(kDefaultResultsPath)});
+    record.show();
+    waitUntilIdle(record);
+    QSignalSpy ended(&record, &RecordWindow::fetchEnded);
+    QTest::mouseClick(record.btnFetchResults, Qt::LeftButton);
+    QTRY_COMPARE(record.pgbRecord->text(), QStringLiteral("0 of 2"));
+    QVERIFY(record.pgbRecord->isVisible());
+    QVERIFY(record.btnCancel->isVisible());
+    QVERIFY(!record.btnFetchResults->isEnabled());
+    QCOMPARE(record.cursor().shape(), Qt::BusyCursor);
+
+    QTest::mouseClick(record.btnCancel, Qt::LeftButton);
+    verifyNotBusy(record);
+    QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetch cancelled: the results kept so far stay."));
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10'000);
+    QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetched 0 of 2 races without results; 0 not published, "
+                                                      "0 failed, 0 unreadable; 2 not tried: cancelled."));
+    waitUntilIdle(record);
+    verifyNotBusy(record);
+    QCOMPARE(RecordStore(file).racesWithoutResults({}).size(), std::size_t{2});
+  }
+
+  // While another connection holds the record's write lock, an import
+  // returns at once and the window goes on handling events, busy; once the
+  // lock is let go the import is kept and the busy state left.
+  void aHeldRecordNeverHoldsUpTheWindow() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    record.show();
+    waitUntilIdle(record);
+    writeText(folder.filePath("one.csv"), "date,meeting,race,placings,starters\n2026-12-01,M1,1,4 7 1,8\n");
+    sqlite3* writer = nullptr;
+    QCOMPARE(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    record.importResultsFile(folder.filePath("one.csv"));
+    QVERIFY(record.isBusy());
+    QVERIFY(!record.btnImport->isEnabled());
+    QTest::qWait(300);
+    QVERIFY(record.isBusy());
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    waitUntilIdle(record);
+    verifyNotBusy(record);
+    QCOMPARE(record.lblNotice->text(), QStringLiteral("one.csv: Imported 1 results: 1 new or changed, 0 unchanged."));
+    QCOMPARE(record.report().racesWithResults, 1);
+  }
+
+  // A period box that is no date, or no day, or a period that ends before it
+  // begins, is marked and said, and nothing is read; put right, the mark
+  // goes and the record is read for the period.
+  void wrongPeriodBoxesAreMarked() {
+    QTemporaryDir folder;
+    const std::filesystem::path file = handMadeRecord(folder);
+    RecordWindow record(file);
+    record.show();
+    waitUntilIdle(record);
+    struct Case {
+      const char* from;
+      const char* to;
+      QString fromProblem, toProblem;
+    } cases[] = {
+        {"rubbish", "", QStringLiteral("From: \"rubbish\" is not a date (type YYYY-MM-DD or DD/MM/YYYY)."), {}},
+        {"", "2025-02-30", {}, QStringLiteral("To: \"2025-02-30\" is not a day of the calendar.")},
+        {"2026-12-02", "01/12/2026", {}, QStringLiteral("To: \"01/12/2026\" is before From.")},
+    };
+    for (const Case& c : cases) {
+      record.txtFrom->setText(QString::fromLatin1(c.from));
+      record.txtTo->setText(QString::fromLatin1(c.to));
+      record.refresh();
+      QVERIFY(!record.isBusy());
+      QCOMPARE(problemMark(record.txtFrom), c.fromProblem);
+      QCOMPARE(problemMark(record.txtTo), c.toProblem);
+      QCOMPARE(record.lblNotice->text(), (c.fromProblem + QLatin1Char(' ') + c.toProblem).trimmed());
+      QCOMPARE(record.report().racesTipped, 2);
+    }
+    record.txtFrom->setText(QStringLiteral("2026-12-02"));
+    record.txtTo->clear();
+    record.refresh();
+    waitUntilIdle(record);
+    QVERIFY(problemMark(record.txtTo).isEmpty());
+    QVERIFY(record.lblNotice->text().isEmpty());
+    QCOMPARE(record.report().racesTipped, 0);
   }
 
   // A double-click shows the race from the record: its runners with their
@@ -276,6 +390,7 @@ class RecordWindowTest : public QObject {
     RecordWindow record(file);
     record.show();
     QVERIFY(QTest::qWaitForWindowExposed(&record));
+    waitUntilIdle(record);
     RecordStore store(file);
     const RecordedRace race = *store.race(store.raceLines({})[1].id);
     QTableView* table = record.tblRaces;
@@ -311,14 +426,16 @@ class RecordWindowTest : public QObject {
         {"4 7=1", "8", "1.5 2 x", QStringLiteral("Not kept: place dividends")},
         {"4 7=1", "8", "1.5 2 2.4", {}},
     };
+    waitUntilIdle(record);
     for (const Case& c : cases) {
       record.enterResult(0);
-      auto* dialog = record.findChild<ResultEntryDialog*>();
-      QVERIFY(dialog);
+      QPointer<ResultEntryDialog> dialog;
+      QTRY_VERIFY((dialog = record.findChild<ResultEntryDialog*>()));
       dialog->txtPlacings->setText(QString::fromLatin1(c.placings));
       dialog->txtStarters->setText(QString::fromLatin1(c.starters));
       dialog->txtPlaceDividends->setText(QString::fromLatin1(c.place));
       QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      QTRY_VERIFY(!dialog || !dialog->isWriting());
       RecordStore store(file);
       const std::optional<RaceResult> kept = store.race(store.raceLines({})[0].id)->result;
       if (!c.problem.isEmpty()) {
@@ -330,6 +447,7 @@ class RecordWindowTest : public QObject {
         continue;
       }
       QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
+      waitUntilIdle(record);
       QCOMPARE(kept, (RaceResult{{{4}, {7, 1}}, 8, {}, {1.5, 2.0, 2.4}}));
       QCOMPARE(record.tblRaces->model()->index(0, 6).data().toString(), QStringLiteral("4 7=1"));
       QCOMPARE(record.report().racesWithResults, 1);
@@ -360,6 +478,7 @@ class RecordWindowTest : public QObject {
     };
     for (const Case& c : cases) {
       record.importResultsFile(c.path);
+      waitUntilIdle(record);
       QCOMPARE(record.lblNotice->text(), c.notice);
       QCOMPARE(record.report().racesWithResults, 0);
       QCOMPARE(RecordStore(file).racesWithoutResults({}).size(), std::size_t{2});
@@ -374,6 +493,7 @@ class RecordWindowTest : public QObject {
     RecordWindow record(file);
     record.show();
     QVERIFY(QTest::qWaitForWindowExposed(&record));
+    waitUntilIdle(record);
     chooseFile(folder.filePath("races.csv"));
     QTest::mouseClick(record.btnExportCsv, Qt::LeftButton);
     const QString unwritable = folder.filePath("no such folder/out");
