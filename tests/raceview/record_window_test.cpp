@@ -227,10 +227,10 @@ class RecordWindowTest : public QObject {
     QCOMPARE(window->tblRaces->model()->rowCount(), tipped);
   }
 
-  // "Fetch results" against a service that publishes none, one whose race
-  // day is not over, and one a day later: a plain outcome each time, the
-  // busy state left, and the results kept in the end. A window closed
-  // during a fetch ends it.
+  // "Fetch results" against a service that publishes none, one that cannot
+  // be reached, one whose race day is not over, and one a day later: a
+  // plain outcome each time, the busy state left, and the results kept in
+  // the end. A window closed during a fetch ends it.
   void fetchesTheResultsOfPastRaces() {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
@@ -256,6 +256,10 @@ class RecordWindowTest : public QObject {
     QCOMPARE(closing->cursor().shape(), Qt::BusyCursor);
     delete closing;
     nextDay.setFault({});
+    demo::DemoServer stopped;
+    stopped.start();
+    const std::string down = stopped.baseUrl();
+    stopped.stop();
 
     struct Case {
       ResultsService service;
@@ -263,6 +267,10 @@ class RecordWindowTest : public QObject {
       int withResults;
     } cases[] = {
         {{}, QStringLiteral("No results fetched: the service publishes no results pages"), 0},
+        {{down, std::string(kDefaultResultsPath)},
+         QStringLiteral("No results fetched: the service cannot be reached (no connection to the service) at %1.")
+             .arg(QString::fromStdString(down)),
+         0},
         {{s.server.baseUrl(), std::string(kDefaultResultsPath)},
          QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 failed, 0 unreadable."), 0},
         {{nextDay.baseUrl(), std::string(kDefaultResultsPath)},
