@@ -5,7 +5,6 @@
 // thread, and the window only shows that it is busy and what came back.
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
 #include "app/record_dialogs.hpp"
 #include "app/record_window.hpp"
@@ -96,7 +96,7 @@ struct RaceRead {
 
 RaceRead readRace(const std::filesystem::path& file, long long id) {
   try {
-    std::optional<RecordedRace> race = RecordStore(file).race(id);
+    std::optional<RecordedRace> race = RecordStore(file, RecordAccess::Read).race(id);
     if (!race) return {std::nullopt, QStringLiteral("The race is no longer in the record.")};
     return {std::move(race), {}};
   } catch (const std::exception& error) {
@@ -202,8 +202,8 @@ void RecordWindow::showBusy() {
 }
 
 void RecordWindow::askImport() {
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import results"), {},
-                                                    QStringLiteral("CSV files (*.csv);;All files (*)"));
+  const QString path =
+      askOpenFileName(this, QStringLiteral("Import results"), QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (!path.isEmpty()) importResultsFile(path);
 }
 
@@ -302,7 +302,7 @@ void RecordWindow::enterResult(int row) {
 }
 
 void RecordWindow::askExportCsv() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Record races.csv"),
+  const QString path = askSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Record races.csv"),
                                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (!path.isEmpty()) exportCsvTo(path);
 }
@@ -315,7 +315,7 @@ void RecordWindow::exportCsvTo(const QString& path) {
 
 void RecordWindow::askExportReport() {
   const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Export report"), QStringLiteral("Record report.pdf"),
+      askSaveFileName(this, QStringLiteral("Export report"), QStringLiteral("Record report.pdf"),
                                    QStringLiteral("PDF files (*.pdf);;PNG pictures (*.png)"));
   if (!path.isEmpty()) exportReportTo(path);
 }

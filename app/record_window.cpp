@@ -88,7 +88,7 @@ RecordRead readRecord(const std::filesystem::path& file, const ReportOptions& op
   RecordRead read;
   read.options = options;
   try {
-    RecordStore store(file);
+    RecordStore store(file, RecordAccess::Read);
     read.lines = store.raceLines(options.filter);
     read.report = reportOf(read.lines, options);
     if (allMeetings && options.filter.meeting) read.allLines = store.raceLines({});
