@@ -6,7 +6,8 @@
 //  (c) reads and imports while another process holds the record's write
 //      lock for 3 s,
 // each beside the same work done on the window thread, as the window did it
-// before, the two taken in turn three times.
+// before, the two taken in turn three times; and, to set them against, the
+// gap with nothing running and while the report is read again.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +115,14 @@ void importOnWindowThread(const std::filesystem::path& file, const QString& path
   }
 }
 
+void alone(const char* what, RecordWindow& window, const std::function<void()>& action) {
+  std::vector<double> gaps;
+  for (int run = 0; run < kRuns; ++run) gaps.push_back(longestPaintGap(window, action));
+  std::printf("%s: longest repaint gap %.0f ms (runs:", what, *std::max_element(gaps.begin(), gaps.end()));
+  for (double ms : gaps) std::printf(" %.0f", ms);
+  std::printf(")\n");
+}
+
 void figure(const char* what, RecordWindow& window, const std::function<void()>& offThread,
             const std::function<void()>& onThread) {
   std::vector<double> off, on;
@@ -145,6 +154,8 @@ int main(int argc, char** argv) {
   (void)QTest::qWaitForWindowExposed(&window);
   while (window.isBusy()) QTest::qWait(5);
 
+  alone("(idle) nothing running for 2 s", window, [] { QTest::qWait(2000); });
+  alone("(r) the report of 5,000 races read again", window, [&] { window.refresh(); });
   figure("(a) import of 5,000 results", window, [&] { window.importResultsFile(validCsv); },
          [&] { importOnWindowThread(file, validCsv); });
   figure("(b) import of a refused 60 MiB file", window, [&] { window.importResultsFile(refusedCsv); },
