@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QtCharts/QChartView>
 #include <QtTest>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include "app/record_dialogs.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
+#include "record_window_support.hpp"
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
 #include "record/record_store.hpp"
@@ -62,8 +62,6 @@ void chooseFile(const QString& path) {
   });
 }
 
-void writeText(const QString& path, const std::string& text) { std::ofstream(path.toStdString()) << text; }
-
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -75,26 +73,6 @@ QString summaryLine(const RecordWindow& record, const QString& start) {
   return {};
 }
 
-// The action buttons usable, no progress bar or Cancel, and the normal
-// pointer: the busy state was left.
-void verifyNotBusy(const RecordWindow& record) {
-  for (const QPushButton* b : {record.btnImport, record.btnEnterResult, record.btnFetchResults})
-    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-  QVERIFY(record.pgbRecord->isHidden());
-  QVERIFY(record.btnCancel->isHidden());
-  QCOMPARE(record.cursor().shape(), Qt::ArrowCursor);
-  QVERIFY(!record.isFetching());
-}
-
-// What the warning sign of a period box says; empty when it shows none.
-QString problemMark(const QLineEdit* box) {
-  const auto* mark = box->findChild<QAction*>(QStringLiteral("actProblem"));
-  return mark && mark->isVisible() ? mark->toolTip() : QString();
-}
-
-// The record actions under way have all come back.
-void waitUntilIdle(const RecordWindow& record) { QTRY_VERIFY_WITH_TIMEOUT(!record.isBusy(), 10'000); }
-
 // Downloads the meetings and views the first three races, each recorded in
 // `file` once the call returns.
 bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& file) {
@@ -104,23 +82,6 @@ bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& fil
     if (!s.doubleClickRace(row)) return false;
   s.window.recordWriter->waitUntilWritten();
   return true;
-}
-
-// Race 1 and 2 of meeting "=SUM(1)", race 2 viewed again after its first
-// tip was scratched: a meeting name a spreadsheet would run, and tips that
-// changed.
-std::filesystem::path handMadeRecord(const QTemporaryDir& folder) {
-  const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
-  RecordStore store(file);
-  for (int raceNo = 1; raceNo <= 2; ++raceNo) {
-    ShownRace race = testing::shownRace("2026-12-01", raceNo);
-    race.meetingName = u"=SUM(1)";
-    store.recordRace(race);
-  }
-  ShownRace later = testing::shownRace("2026-12-01", 2, {store.raceLines({})[1].tips[0]});
-  later.meetingName = u"=SUM(1)";
-  store.recordRace(later);
-  return file;
 }
 
 }  // namespace
@@ -291,103 +252,6 @@ class RecordWindowTest : public QObject {
     RecordStore store(file);
     const RaceLine first = store.raceLines({}).front();
     QCOMPARE(first.result->starters, demo::raceResult(kRaceDay, meeting, meeting.races[0]).starters);
-  }
-
-  // "Fetch results" against a service that holds its pages open: the count
-  // of races done on the progress bar and Cancel shown; Cancel leaves the
-  // busy state at once, and the fetch's counts follow, nothing kept.
-  void fetchShowsItsProgressAndCancelsAtOnce() {
-    QTemporaryDir folder;
-    const std::filesystem::path file = handMadeRecord(folder);
-    demo::DemoServer held;
-    held.start();
-    demo::FaultSettings hold;
-    hold.fault = demo::Fault::HoldOpen;
-    hold.holdOpen = std::chrono::seconds(60);
-    held.setFault(hold);
-    RecordWindow record(file, {held.baseUrl(), std::string(kDefaultResultsPath)});
-    record.show();
-    waitUntilIdle(record);
-    QSignalSpy ended(&record, &RecordWindow::fetchEnded);
-    QTest::mouseClick(record.btnFetchResults, Qt::LeftButton);
-    QTRY_COMPARE(record.pgbRecord->text(), QStringLiteral("0 of 2"));
-    QVERIFY(record.pgbRecord->isVisible());
-    QVERIFY(record.btnCancel->isVisible());
-    QVERIFY(!record.btnFetchResults->isEnabled());
-    QCOMPARE(record.cursor().shape(), Qt::BusyCursor);
-
-    QTest::mouseClick(record.btnCancel, Qt::LeftButton);
-    verifyNotBusy(record);
-    QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetch cancelled: the results kept so far stay."));
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10'000);
-    QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetched 0 of 2 races without results; 0 not published, "
-                                                      "0 failed, 0 unreadable; 2 not tried: cancelled."));
-    waitUntilIdle(record);
-    verifyNotBusy(record);
-    QCOMPARE(RecordStore(file).racesWithoutResults({}).size(), std::size_t{2});
-  }
-
-  // While another connection holds the record's write lock, an import
-  // returns at once and the window goes on handling events, busy; once the
-  // lock is let go the import is kept and the busy state left.
-  void aHeldRecordNeverHoldsUpTheWindow() {
-    QTemporaryDir folder;
-    const std::filesystem::path file = handMadeRecord(folder);
-    RecordWindow record(file);
-    record.show();
-    waitUntilIdle(record);
-    writeText(folder.filePath("one.csv"), "date,meeting,race,placings,starters\n2026-12-01,M1,1,4 7 1,8\n");
-    sqlite3* writer = nullptr;
-    QCOMPARE(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    record.importResultsFile(folder.filePath("one.csv"));
-    QVERIFY(record.isBusy());
-    QVERIFY(!record.btnImport->isEnabled());
-    QTest::qWait(300);
-    QVERIFY(record.isBusy());
-    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(writer);
-    waitUntilIdle(record);
-    verifyNotBusy(record);
-    QCOMPARE(record.lblNotice->text(), QStringLiteral("one.csv: Imported 1 results: 1 new or changed, 0 unchanged."));
-    QCOMPARE(record.report().racesWithResults, 1);
-  }
-
-  // A period box that is no date, or no day, or a period that ends before it
-  // begins, is marked and said, and nothing is read; put right, the mark
-  // goes and the record is read for the period.
-  void wrongPeriodBoxesAreMarked() {
-    QTemporaryDir folder;
-    const std::filesystem::path file = handMadeRecord(folder);
-    RecordWindow record(file);
-    record.show();
-    waitUntilIdle(record);
-    struct Case {
-      const char* from;
-      const char* to;
-      QString fromProblem, toProblem;
-    } cases[] = {
-        {"rubbish", "", QStringLiteral("From: \"rubbish\" is not a date (type YYYY-MM-DD or DD/MM/YYYY)."), {}},
-        {"", "2025-02-30", {}, QStringLiteral("To: \"2025-02-30\" is not a day of the calendar.")},
-        {"2026-12-02", "01/12/2026", {}, QStringLiteral("To: \"01/12/2026\" is before From.")},
-    };
-    for (const Case& c : cases) {
-      record.txtFrom->setText(QString::fromLatin1(c.from));
-      record.txtTo->setText(QString::fromLatin1(c.to));
-      record.refresh();
-      QVERIFY(!record.isBusy());
-      QCOMPARE(problemMark(record.txtFrom), c.fromProblem);
-      QCOMPARE(problemMark(record.txtTo), c.toProblem);
-      QCOMPARE(record.lblNotice->text(), (c.fromProblem + QLatin1Char(' ') + c.toProblem).trimmed());
-      QCOMPARE(record.report().racesTipped, 2);
-    }
-    record.txtFrom->setText(QStringLiteral("2026-12-02"));
-    record.txtTo->clear();
-    record.refresh();
-    waitUntilIdle(record);
-    QVERIFY(problemMark(record.txtTo).isEmpty());
-    QVERIFY(record.lblNotice->text().isEmpty());
-    QCOMPARE(record.report().racesTipped, 0);
   }
 
   // A double-click shows the race from the record: its runners with their
