@@ -65,18 +65,20 @@ QString fetchOutcome(const std::filesystem::path& file, const ResultsService& se
 }
 
 // Only a regular file is read, looked at through the descriptor it is read
-// by: a pipe or a device swapped in would never end its read. Never throws.
+// by: a pipe or a device swapped in would never end its read. It is read a
+// piece at a time as the import asks for it. Never throws.
 Outcome importOutcome(const std::filesystem::path& file, const QString& path) {
   const QString name = QFileInfo(path).fileName();
   try {
-    std::string csv;
-    const FileRead read = readRegularFile(QFile::encodeName(path).toStdString(), kLargestResultsFile, csv);
+    RegularFileStream csv(QFile::encodeName(path).constData(), kLargestResultsFile);
+    const FileRead& read = csv.opening();
     if (read.refusal == FileRefusal::NotFound || read.refusal == FileRefusal::NotRegularFile)
       return {QStringLiteral("Nothing imported: %1 is not a file.").arg(path)};
     if (read.refusal == FileRefusal::Unreadable)
       return {QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(read.error))};
     if (read.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
-    const ImportSummary summary = RecordStore(file).importResults(csv);
+    const ImportSummary summary =
+        RecordStore(file).importResults([&csv](char* into, std::size_t room) { return csv.read(into, room); });
     return {QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)), true};
   } catch (const ResultsImportError& error) {
     return {QStringLiteral("Nothing of %1 was imported: line %2: %3.")

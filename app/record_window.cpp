@@ -18,6 +18,7 @@
 #include <set>
 
 #include "record/date_entry.hpp"
+#include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
 

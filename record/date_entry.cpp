@@ -2,7 +2,7 @@
 // be no day of the calendar rather than no date at all.
 #include "record/date_entry.hpp"
 
-#include "record/record_store.hpp"
+#include "record/record_dates.hpp"
 
 namespace placewise {
 namespace {

@@ -107,14 +107,14 @@ void Tally::take(const RaceWithoutResult& race, PageLoad load) {
 }
 
 void Tally::keep(const RaceWithoutResult& race, Text page) {
-  const std::optional<RaceResult> result = resultFromPage(scanResultPage(page), race.raceNo);
-  if (!result) {
+  const PageResult fromPage = resultFromPage(scanResultPage(page), race);
+  if (!fromPage.result) {
     ++summary.unreadable;
-    ended(race, RaceFetchEnd::Unreadable, "the page holds no complete result of race " + std::to_string(race.raceNo));
+    ended(race, RaceFetchEnd::Unreadable, fromPage.problem);
     return;
   }
   try {
-    record_.addResult(race.id, *result);
+    record_.addResult(race.id, *fromPage.result);
     ++summary.fetched;
     ended(race, RaceFetchEnd::Fetched);
   } catch (const RecordError& error) {
