@@ -5,6 +5,9 @@
 //  (b) imports a 60 MiB CSV file that is refused,
 //  (c) reads and imports while another process holds the record's write
 //      lock for 3 s,
+//  (f) fetches results from a service that holds every page open, until
+//      Cancel (with the time Cancel takes to leave the busy state and to end
+//      the fetch's work),
 // each beside the same work done on the window thread, as the window did it
 // before, the two taken in turn three times; and, to set them against, the
 // gap with nothing running and while the report is read again.
@@ -24,7 +27,9 @@
 #include <thread>
 
 #include "app/record_window.hpp"
+#include "demo/server.hpp"
 #include "record/results_csv.hpp"
+#include "service/addresses.hpp"
 #include "tests/record/record_test_support.hpp"
 #include "tests/support/cli_process.hpp"
 
@@ -138,6 +143,42 @@ void figure(const char* what, RecordWindow& window, const std::function<void()>&
   std::printf(")\n");
 }
 
+// A fetch of the 5,000 races' results from a stand-in that holds every
+// page open, cancelled after 2 s: the longest repaint gap from the click on
+// "Fetch results" until the fetch's work has ended, and the time from the
+// click on Cancel to the busy state left and to that end.
+void cancelledFetch(const std::filesystem::path& file) {
+  demo::DemoServer held;
+  held.start();
+  demo::FaultSettings hold;
+  hold.fault = demo::Fault::HoldOpen;
+  hold.holdOpen = std::chrono::seconds(60);
+  held.setFault(hold);
+  RecordWindow window(file, {held.baseUrl(), std::string(kDefaultResultsPath)});
+  window.show();
+  (void)QTest::qWaitForWindowExposed(&window);
+  while (window.isBusy()) QTest::qWait(5);
+  std::vector<double> gaps, left, ended;
+  for (int run = 0; run < kRuns; ++run) {
+    QSignalSpy fetchEnded(&window, &RecordWindow::fetchEnded);
+    gaps.push_back(longestPaintGap(window, [&] {
+      QTest::mouseClick(window.btnFetchResults, Qt::LeftButton);
+      QTest::qWait(2000);
+      QElapsedTimer sinceCancel;
+      sinceCancel.start();
+      QTest::mouseClick(window.btnCancel, Qt::LeftButton);
+      left.push_back(static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6);
+      if (window.isBusy()) std::printf("    the busy state was not left on Cancel\n");
+      while (fetchEnded.isEmpty()) QTest::qWait(1);
+      ended.push_back(static_cast<double>(sinceCancel.nsecsElapsed()) / 1e6);
+    }));
+  }
+  std::printf("(f) fetch against a service holding every page open, cancelled after 2 s: longest repaint gap %.0f ms; "
+              "Cancel to busy state left %.1f ms, to the fetch's work ended %.0f ms (slowest of %d)\n",
+              *std::max_element(gaps.begin(), gaps.end()), *std::max_element(left.begin(), left.end()),
+              *std::max_element(ended.begin(), ended.end()), kRuns);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +197,7 @@ int main(int argc, char** argv) {
 
   alone("(idle) nothing running for 2 s", window, [] { QTest::qWait(2000); });
   alone("(r) the report of 5,000 races read again", window, [&] { window.refresh(); });
+  cancelledFetch(file);
   figure("(a) import of 5,000 results", window, [&] { window.importResultsFile(validCsv); },
          [&] { importOnWindowThread(file, validCsv); });
   figure("(b) import of a refused 60 MiB file", window, [&] { window.importResultsFile(refusedCsv); },
