@@ -11,6 +11,8 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
@@ -232,11 +234,23 @@ void RecordWindow::fetchResults() {
   fetching_ = true;
   showBusy();
   notice(QStringLiteral("Fetching results\u2026"));
+  // The count is handed over through `latest`, with one call back waiting
+  // at most: races that end faster than the window draws (a cancel ends
+  // thousands at once) never queue a call each.
+  struct Latest {
+    std::atomic<int> done{0}, total{0};
+    std::atomic<bool> waiting{false};
+  };
+  const auto latest = std::make_shared<Latest>();
   const QPointer<QObject> alive(this);
   FetchObserver observer;
-  observer.progress = [this, alive, number](int done, int total) {
-    callBack(alive, [this, number, done, total] {
-      if (number == fetchNumber_ && fetching_) showFetchProgress(done, total);
+  observer.progress = [this, alive, number, latest](int done, int total) {
+    latest->done = done;
+    latest->total = total;
+    if (latest->waiting.exchange(true)) return;
+    callBack(alive, [this, number, latest] {
+      latest->waiting = false;
+      if (number == fetchNumber_ && fetching_) showFetchProgress(latest->done, latest->total);
     });
   };
   runThenCallback(
