@@ -1,15 +1,18 @@
 // The record window's actions: results imported from a CSV file, typed by
 // hand or fetched from the service; a race's details; the table of races
 // and the report written where the user chose. Each says its outcome in one
-// plain line under the table; the record does the work.
+// plain line under the table; the record does the work, off the window
+// thread, and the window only shows that it is busy and what came back.
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <algorithm>
-#include <system_error>
+#include <atomic>
+#include <memory>
 
 #include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
@@ -20,43 +23,88 @@
 #include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
+#include "service/page_batch.hpp"
 #include "service/regular_file.hpp"
-#include "service/transfer.hpp"
 
 namespace placewise {
 namespace {
 
 constexpr int kPdfResolution = 300;  // dots per inch of the report's PDF
 constexpr int kPdfPictureScale = 2;   // the summary and charts drawn at twice their pixels in the PDF
+constexpr std::size_t kResultsJobs = 4;  // results pages loaded at once, as a sheet's race pages
 
 QString sentence(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return QString::fromStdString(text) + QLatin1Char('.');
 }
 
+// The outcome of a record action that may change the record, for the notice line.
+struct Outcome {
+  QString notice;
+  bool changed = false;  // the record changed: the window reads it again
+};
+
 // Fetches the results pages of the races in `filter` that have none and
-// keeps what they give; the outcome in one line. Never throws: it runs on a
-// thread of its own.
+// keeps what they give; the outcome in one line. Never throws: it runs off
+// the window thread.
 QString fetchOutcome(const std::filesystem::path& file, const ResultsService& service, const RecordFilter& filter,
-                     const std::atomic<bool>& abandoned) {
+                     const FetchObserver& observer, std::stop_token stop) {
   try {
     RecordStore store(file);
-    InternetTransfer transfer;
-    const auto pageOf = [&](const RaceWithoutResult& race) -> std::optional<Text> {
-      if (abandoned) return std::nullopt;
-      const std::string address = raceResultsAddress(service.baseUrl, service.resultsPath, race.meetingLink,
-                                                     ascii(std::to_string(race.raceNo)));
-      try {
-        return fromAnsi(transfer.fetchBytes(address, &abandoned));
-      } catch (const TransferError&) {
-        return std::nullopt;
-      }
+    PageBatch pages({TransferLimits{}, kResultsJobs});
+    const auto addressOf = [&service](const RaceWithoutResult& race) {
+      return raceResultsAddress(service.baseUrl, service.resultsPath, race.meetingLink,
+                                ascii(std::to_string(race.raceNo)));
     };
-    return sentence(fetchSummaryLine(fetchResults(store, filter, pageOf)));
+    const FetchSummary summary = fetchResults(store, filter, pages, addressOf, observer, std::move(stop));
+    if (nothingAnswered(summary))
+      return QStringLiteral("No results fetched: ") + QString::fromStdString(summary.stopReason) +
+             QStringLiteral(" at ") + QString::fromStdString(addressForDisplay(service.baseUrl)) + QLatin1Char('.');
+    return sentence(fetchSummaryLine(summary));
   } catch (const std::exception& error) {
     return QStringLiteral("No results fetched: ") + QString::fromStdString(error.what());
-  } catch (...) {
-    return QStringLiteral("No results fetched.");
+  }
+}
+
+// Only a regular file is read, looked at through the descriptor it is read
+// by: a pipe or a device swapped in would never end its read. It is read a
+// piece at a time as the import asks for it. Never throws.
+Outcome importOutcome(const std::filesystem::path& file, const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  try {
+    RegularFileStream csv(QFile::encodeName(path).constData(), kLargestResultsFile);
+    const FileRead& read = csv.opening();
+    if (read.refusal == FileRefusal::NotFound || read.refusal == FileRefusal::NotRegularFile)
+      return {QStringLiteral("Nothing imported: %1 is not a file.").arg(path)};
+    if (read.refusal == FileRefusal::Unreadable)
+      return {QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(read.error))};
+    if (read.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
+    const ImportSummary summary =
+        RecordStore(file).importResults([&csv](char* into, std::size_t room) { return csv.read(into, room); });
+    return {QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)), true};
+  } catch (const ResultsImportError& error) {
+    return {QStringLiteral("Nothing of %1 was imported: line %2: %3.")
+                .arg(name)
+                .arg(error.line())
+                .arg(QString::fromStdString(error.reason()))};
+  } catch (const std::exception& error) {
+    return {QStringLiteral("Nothing imported: ") + QString::fromStdString(error.what())};
+  }
+}
+
+// A recorded race read off the window thread, or why it could not be.
+struct RaceRead {
+  std::optional<RecordedRace> race;
+  QString problem;
+};
+
+RaceRead readRace(const std::filesystem::path& file, long long id) {
+  try {
+    std::optional<RecordedRace> race = RecordStore(file, RecordAccess::Read).race(id);
+    if (!race) return {std::nullopt, QStringLiteral("The race is no longer in the record.")};
+    return {std::move(race), {}};
+  } catch (const std::exception& error) {
+    return {std::nullopt, QString::fromStdString(error.what())};
   }
 }
 
@@ -81,9 +129,13 @@ void drawBreakdowns(QPdfWriter& pdf, QPainter& painter, const QAbstractItemModel
 
 }  // namespace
 
+// The filters are cut off first: the window's closing, later in its
+// destruction, takes the focus from a box, whose editingFinished would
+// otherwise read the record for a window whose members are gone.
 RecordWindow::~RecordWindow() {
-  fetchAbandoned_ = true;
-  if (fetch_.joinable()) fetch_.join();
+  for (QWidget* filter : std::initializer_list<QWidget*>{txtFrom, txtTo, cmbMeeting, chkFourPlaces})
+    disconnect(filter, nullptr, this, nullptr);
+  fetchStop_.request_stop();
 }
 
 QLayout* RecordWindow::createActions() {
@@ -108,12 +160,28 @@ QLayout* RecordWindow::createActions() {
   btnExportReport = button("btnExportReport", QStringLiteral("Export report\u2026"),
                            QStringLiteral("The summary and the charts as a PNG picture, or a PDF with the breakdowns"),
                            &RecordWindow::askExportReport);
+  btnCancel = button("btnCancel", QStringLiteral("Cancel"), QStringLiteral("Stop fetching results (Escape)"),
+                     &RecordWindow::cancelFetch);
+  btnCancel->setShortcut(QKeySequence::Cancel);
+  btnCancel->hide();
+  pgbRecord = new QProgressBar;
+  pgbRecord->setObjectName(QStringLiteral("pgbRecord"));
+  pgbRecord->setFormat(QStringLiteral("%v of %m"));
+  pgbRecord->setMaximumWidth(pgbRecord->fontMetrics().horizontalAdvance(QStringLiteral("0000 of 0000")) * 2);
+  // The bar keeps its place while hidden, so the line does not move each
+  // time an action begins and ends.
+  QSizePolicy keepPlace = pgbRecord->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  pgbRecord->setSizePolicy(keepPlace);
+  pgbRecord->hide();
   lblNotice = new QLabel;
   lblNotice->setObjectName(QStringLiteral("lblNotice"));
   lblNotice->setTextFormat(Qt::PlainText);
   lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* actions = new QHBoxLayout;
   for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) actions->addWidget(b);
+  actions->addWidget(pgbRecord);
+  actions->addWidget(btnCancel);
   actions->addWidget(lblNotice, 1);
   for (QPushButton* b : {btnExportCsv, btnExportReport}) actions->addWidget(b);
   return actions;
@@ -124,108 +192,129 @@ void RecordWindow::notice(const QString& text) {
   lblNotice->setToolTip(text);
 }
 
-void RecordWindow::setBusy(bool busy) {
-  for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) b->setEnabled(!busy);
-  if (busy) setCursor(Qt::BusyCursor);
+// While a record action runs: the busy pointer and the progress bar, a
+// fetch's count of races on it; while a fetch or an import runs, the
+// buttons that change the record wait, and a fetch can be cancelled.
+void RecordWindow::showBusy() {
+  const bool writing = writes_ > 0 || fetching_;
+  for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) b->setEnabled(!writing);
+  btnCancel->setVisible(fetching_);
+  pgbRecord->setVisible(isBusy());
+  if (!fetching_) pgbRecord->setRange(0, 0);
+  if (isBusy()) setCursor(Qt::BusyCursor);
   else unsetCursor();
 }
 
 void RecordWindow::askImport() {
-  const QString path = askOpenFileName(this, QStringLiteral("Import results"),
-                                                    QStringLiteral("CSV files (*.csv);;All files (*)"));
+  const QString path =
+      askOpenFileName(this, QStringLiteral("Import results"), QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (!path.isEmpty()) importResultsFile(path);
 }
 
-// Only a regular file is read, looked at through the descriptor it is read
-// by: a pipe or a device swapped in would never end its read. It is read a
-// piece at a time, as far as its first bad row.
 void RecordWindow::importResultsFile(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  RegularFileStream csv(QFile::encodeName(path).constData(), kLargestResultsFile);
-  const FileRead& opening = csv.opening();
-  if (opening.refusal == FileRefusal::NotFound || opening.refusal == FileRefusal::NotRegularFile) {
-    notice(QStringLiteral("Nothing imported: %1 is not a file.").arg(path));
-    return;
-  }
-  if (opening.refusal == FileRefusal::Unreadable) {
-    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(opening.error)));
-    return;
-  }
-  try {
-    if (opening.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
-    const ImportSummary summary =
-        RecordStore(file_).importResults([&csv](char* into, std::size_t room) { return csv.read(into, room); });
-    notice(QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)));
-    refresh();
-  } catch (const ResultsImportError& error) {
-    notice(QStringLiteral("Nothing of %1 was imported: line %2: %3.")
-               .arg(name)
-               .arg(error.line())
-               .arg(QString::fromStdString(error.reason())));
-  } catch (const std::runtime_error& error) {
-    notice(QStringLiteral("Nothing imported: ") + QString::fromStdString(error.what()));
-  }
+  notice(QStringLiteral("Importing %1\u2026").arg(QFileInfo(path).fileName()));
+  runRecordTask(
+      writes_, [file = file_, path] { return importOutcome(file, path); },
+      [this](const Outcome& outcome) {
+        notice(outcome.notice);
+        if (outcome.changed) refresh();
+      });
 }
 
 void RecordWindow::fetchResults() {
-  if (isFetching()) return;
+  if (fetching_) return;
   if (service_.baseUrl.empty() || service_.resultsPath.empty()) {
     notice(QStringLiteral("No results fetched: the service publishes no results pages (ResultsPath is empty). "
                           "Import them from a CSV file or enter them by hand."));
     return;
   }
-  setBusy(true);
+  if (!checkPeriod()) return;
+  const std::uint64_t number = ++fetchNumber_;
+  fetchStop_ = std::stop_source();
+  fetching_ = true;
+  showBusy();
   notice(QStringLiteral("Fetching results\u2026"));
-  fetchAbandoned_ = false;
-  try {
-    fetch_ = std::thread([this, filter = chosenOptions().filter] {
-      const QString outcome = fetchOutcome(file_, service_, filter, fetchAbandoned_);
-      QMetaObject::invokeMethod(this, [this, outcome] { fetchDone(outcome); }, Qt::QueuedConnection);
+  // The count is handed over through `latest`, with one call back waiting
+  // at most: races that end faster than the window draws (a cancel ends
+  // thousands at once) never queue a call each.
+  struct Latest {
+    std::atomic<int> done{0}, total{0};
+    std::atomic<bool> waiting{false};
+  };
+  const auto latest = std::make_shared<Latest>();
+  const QPointer<QObject> alive(this);
+  FetchObserver observer;
+  observer.progress = [this, alive, number, latest](int done, int total) {
+    latest->done = done;
+    latest->total = total;
+    if (latest->waiting.exchange(true)) return;
+    callBack(alive, [this, number, latest] {
+      latest->waiting = false;
+      if (number == fetchNumber_ && fetching_) showFetchProgress(latest->done, latest->total);
     });
-  } catch (const std::system_error& error) {
-    fetchDone(QStringLiteral("No results fetched: ") + QString::fromStdString(error.what()));
-  }
+  };
+  runThenCallback(
+      this,
+      [file = file_, service = service_, filter = chosenOptions().filter, observer, stop = fetchStop_.get_token()] {
+        return fetchOutcome(file, service, filter, observer, stop);
+      },
+      [this, number](const QString& outcome) { fetchDone(number, outcome); });
 }
 
-void RecordWindow::fetchDone(const QString& outcome) {
-  if (fetch_.joinable()) fetch_.join();
-  setBusy(false);
-  notice(outcome);
+void RecordWindow::showFetchProgress(int done, int total) {
+  pgbRecord->setRange(0, total);
+  pgbRecord->setValue(done);
+}
+
+// The busy state is left at once; the fetch stops its transfers and keeps
+// nothing more, and its counts follow when its work has ended.
+void RecordWindow::cancelFetch() {
+  if (!fetching_) return;
+  fetchStop_.request_stop();
+  fetching_ = false;
+  showBusy();
+  notice(QStringLiteral("Fetch cancelled: the results kept so far stay."));
+}
+
+// A fetch that a later one has followed only has the record read again.
+void RecordWindow::fetchDone(std::uint64_t fetch, const QString& outcome) {
   refresh();
+  if (fetch != fetchNumber_) return;
+  fetching_ = false;
+  showBusy();
+  notice(outcome);
   emit fetchEnded();
 }
 
-std::optional<RecordedRace> RecordWindow::recordedRaceAt(int row) {
+void RecordWindow::withRecordedRace(int row, std::function<void(const RecordedRace&)> then) {
   const std::vector<RaceLine>& races = races_->races();
   if (row < 0 || row >= static_cast<int>(races.size())) {
     notice(QStringLiteral("Select a race in the table first."));
-    return std::nullopt;
+    return;
   }
-  try {
-    std::optional<RecordedRace> race = RecordStore(file_, RecordAccess::Read).race(races[static_cast<std::size_t>(row)].id);
-    if (!race) notice(QStringLiteral("The race is no longer in the record."));
-    return race;
-  } catch (const RecordError& error) {
-    notice(QString::fromStdString(error.what()));
-    return std::nullopt;
-  }
+  runRecordTask(
+      reads_, [file = file_, id = races[static_cast<std::size_t>(row)].id] { return readRace(file, id); },
+      [this, then = std::move(then)](const RaceRead& read) {
+        if (read.race) then(*read.race);
+        else notice(read.problem);
+      });
 }
 
 void RecordWindow::showRace(int row) {
-  if (const std::optional<RecordedRace> race = recordedRaceAt(row)) (new RecordRaceDialog(*race, this))->show();
+  withRecordedRace(row, [this](const RecordedRace& race) { (new RecordRaceDialog(race, this))->show(); });
 }
 
 void RecordWindow::enterResult(int row) {
-  const std::optional<RecordedRace> race = recordedRaceAt(row);
-  if (!race) return;
-  auto* dialog = new ResultEntryDialog(file_, *race, this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  const QString title = QString::fromStdString(recordedRaceText(*race).title);
-  connect(dialog, &QDialog::accepted, this, [this, title] {
-    notice(QStringLiteral("Result kept for ") + title + QLatin1Char('.'));
-    refresh();
+  withRecordedRace(row, [this](const RecordedRace& race) {
+    auto* dialog = new ResultEntryDialog(file_, race, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = QString::fromStdString(recordedRaceText(race).title);
+    connect(dialog, &QDialog::accepted, this, [this, title] {
+      notice(QStringLiteral("Result kept for ") + title + QLatin1Char('.'));
+      refresh();
+    });
+    dialog->open();
   });
-  dialog->open();
 }
 
 void RecordWindow::askExportCsv() {

@@ -1,10 +1,11 @@
 // Both dialogs only lay out what the record gives and hand what is typed to
-// the record's own reading of a result.
+// the record's own reading of a result, which is kept off the window thread.
 #include "app/record_dialogs.hpp"
 
 #include <QFormLayout>
 #include <QVBoxLayout>
 
+#include "app/window_task.hpp"
 #include "record/race_details.hpp"
 #include "record/record_numbers.hpp"
 #include "record/results_csv.hpp"
@@ -93,20 +94,43 @@ void ResultEntryDialog::fillFrom(const RaceResult& result) {
 }
 
 void ResultEntryDialog::accept() {
+  if (writing_) return;
   std::string problem;
   const ResultFields fields{txtPlacings->text().toStdString(), txtStarters->text().toStdString(),
                             txtWinDividend->text().toStdString(), txtPlaceDividends->text().toStdString()};
   const std::optional<RaceResult> result = resultOfFields(fields, problem);
-  if (result) {
-    try {
-      RecordStore(file_).addResult(raceId_, *result);
-      QDialog::accept();
-      return;
-    } catch (const RecordError& error) {
-      problem = error.what();
-    }
+  if (!result) {
+    lblProblem->setText(QStringLiteral("Not kept: ") + qText(problem));
+    return;
   }
-  lblProblem->setText(QStringLiteral("Not kept: ") + qText(problem));
+  setWriting(true);
+  lblProblem->clear();
+  runThenCallback(
+      this,
+      [file = file_, id = raceId_, result = *result]() -> std::string {
+        try {
+          RecordStore(file).addResult(id, result);
+          return {};
+        } catch (const std::exception& error) {
+          return error.what();
+        }
+      },
+      [this](const std::string& failure) {
+        setWriting(false);
+        if (failure.empty()) QDialog::accept();
+        else lblProblem->setText(QStringLiteral("Not kept: ") + qText(failure));
+      });
+}
+
+void ResultEntryDialog::reject() {
+  if (!writing_) QDialog::reject();
+}
+
+void ResultEntryDialog::setWriting(bool writing) {
+  writing_ = writing;
+  buttons->setEnabled(!writing);
+  if (writing) setCursor(Qt::BusyCursor);
+  else unsetCursor();
 }
 
 }  // namespace placewise

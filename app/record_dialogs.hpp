@@ -28,14 +28,18 @@ class RecordRaceDialog : public QDialog {
 
 // Placings ("4 7 1 9", "4 7=1"), starters and the dividends if known, read
 // as a results CSV row is read and checked against the recorded runners.
-// OK keeps the result; anything wrong is said under the fields and nothing
-// is kept until it is put right.
+// OK keeps the result, written off the window thread while the buttons
+// wait; anything wrong is said under the fields and nothing is kept until
+// it is put right.
 class ResultEntryDialog : public QDialog {
   Q_OBJECT
  public:
   ResultEntryDialog(std::filesystem::path file, const RecordedRace& race, QWidget* parent = nullptr);
 
   void accept() override;
+  // Closes the dialog unless its result is being written.
+  void reject() override;
+  bool isWriting() const { return writing_; }
 
   // Controls, each under its own name as objectName.
   QLineEdit* txtPlacings = nullptr;
@@ -47,9 +51,11 @@ class ResultEntryDialog : public QDialog {
 
  private:
   void fillFrom(const RaceResult& result);
+  void setWriting(bool writing);
 
   const std::filesystem::path file_;
   const long long raceId_;
+  bool writing_ = false;
 };
 
 }  // namespace placewise

@@ -2,10 +2,12 @@
 // come whole from the record's report; here they are only put in words.
 #include "app/record_window.hpp"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
@@ -16,6 +18,7 @@
 #include <set>
 
 #include "app/chances_tab.hpp"
+#include "record/date_entry.hpp"
 #include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
@@ -80,6 +83,46 @@ QStringList groupRow(const QString& group, const ReportGroup& g) {
           percent(f.chance),
           units(f.lift(0)),
           units(f.stakes.profit())};
+}
+
+// The record for `options`, read off the window thread; never throws.
+RecordRead readRecord(const std::filesystem::path& file, const ReportOptions& options, bool allMeetings) {
+  RecordRead read;
+  read.options = options;
+  try {
+    RecordStore store(file, RecordAccess::Read);
+    read.lines = store.raceLines(options.filter);
+    read.report = reportOf(read.lines, options);
+    if (allMeetings && options.filter.meeting) read.allLines = store.raceLines({});
+  } catch (const std::exception& error) {
+    read.error = error.what();
+  }
+  return read;
+}
+
+constexpr int kLongestQuote = 40;  // characters of a box's text quoted in the notice line
+
+// The box marked by a warning sign at its end, `problem` its tip; no mark
+// when `problem` is empty. Returns whether the box was marked before.
+bool markBox(QLineEdit* box, const QString& problem) {
+  auto* mark = box->findChild<QAction*>(QStringLiteral("actProblem"));
+  const bool wasMarked = mark && mark->isVisible();
+  if (!mark && problem.isEmpty()) return false;
+  if (!mark) {
+    mark = box->addAction(box->style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+    mark->setObjectName(QStringLiteral("actProblem"));
+  }
+  mark->setVisible(!problem.isEmpty());
+  mark->setToolTip(problem);
+  return wasMarked;
+}
+
+// "From: "rubbish" is not a date (...)."; empty when nothing is wrong.
+QString boxProblem(const char* box, const QLineEdit* edit, const std::string& what) {
+  if (what.empty()) return {};
+  QString typed = edit->text().trimmed();
+  if (typed.size() > kLongestQuote) typed = typed.left(kLongestQuote) + QStringLiteral("\u2026");
+  return QStringLiteral("%1: \"%2\" %3.").arg(QLatin1String(box), typed, QString::fromStdString(what));
 }
 
 }  // namespace
@@ -259,23 +302,50 @@ void RecordWindow::fillMeetings(const std::vector<RaceLine>& all) {
 }
 
 void RecordWindow::refresh() {
-  try {
-    RecordStore store(file_, RecordAccess::Read);
-    const ReportOptions options = chosenOptions();
-    std::vector<RaceLine> lines = store.raceLines(options.filter);
-    report_ = reportOf(lines, options);
-    if (cmbMeeting->count() == 0) fillMeetings(options.filter.meeting ? store.raceLines({}) : lines);
-    races_->setRaces(std::move(lines), options.terms);
-    groups_->setReport(report_);
-    showSummary();
-    showCharts();
-    chances_->refresh(options);
-  } catch (const RecordError& error) {
+  if (!checkPeriod()) return;
+  const std::uint64_t number = ++refreshNumber_;
+  runRecordTask(
+      reads_,
+      [file = file_, options = chosenOptions(), meetings = cmbMeeting->count() == 0] {
+        return readRecord(file, options, meetings);
+      },
+      [this, number](RecordRead read) {
+        if (number == refreshNumber_) showRecord(std::move(read));
+      });
+}
+
+void RecordWindow::showRecord(RecordRead read) {
+  if (!read.error.empty()) {
     report_ = {};
     races_->setRaces({}, {});
     groups_->setReport(report_);
-    lblSummary->setText(QString::fromStdString(error.what()));
+    lblSummary->setText(QString::fromStdString(read.error));
+    return;
   }
+  report_ = std::move(read.report);
+  if (cmbMeeting->count() == 0) fillMeetings(read.allLines ? *read.allLines : read.lines);
+  races_->setRaces(std::move(read.lines), read.options.terms);
+  groups_->setReport(report_);
+  showSummary();
+  showCharts();
+  chances_->refresh(read.options);
+}
+
+// Each box of the period marked with what is wrong with it, if anything,
+// and the notice line saying so; true when both are right.
+bool RecordWindow::checkPeriod() {
+  const DateEntry from = readDateEntry(txtFrom->text().toStdString());
+  const DateEntry to = readDateEntry(txtTo->text().toStdString());
+  const QString fromProblem = boxProblem("From", txtFrom, from.problem);
+  const QString toProblem =
+      boxProblem("To", txtTo, from.date && to.date && *to.date < *from.date ? "is before From" : to.problem);
+  const bool fromWasMarked = markBox(txtFrom, fromProblem), toWasMarked = markBox(txtTo, toProblem);
+  if (fromProblem.isEmpty() && toProblem.isEmpty()) {
+    if (fromWasMarked || toWasMarked) notice({});
+    return true;
+  }
+  notice((fromProblem + QLatin1Char(' ') + toProblem).trimmed());
+  return false;
 }
 
 void RecordWindow::showSummary() {

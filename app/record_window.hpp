@@ -12,15 +12,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
-#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/window_task.hpp"
 #include "record/record_store.hpp"
 #include "record/report.hpp"
 
@@ -71,27 +75,44 @@ struct ResultsService {
   std::string resultsPath;  // from "/" to a final "/"
 };
 
+// The record as one refresh reads it, off the window thread.
+struct RecordRead {
+  ReportOptions options;
+  std::vector<RaceLine> lines;
+  RecordReport report;
+  std::optional<std::vector<RaceLine>> allLines;  // every race, for the meeting box, when a meeting is chosen
+  std::string error;                              // why the record could not be read
+};
+
 class RecordWindow : public QWidget {
   Q_OBJECT
  public:
+  // Every record action runs off the window thread (window_task.hpp); the
+  // window shows that it is busy meanwhile, and its outcome is shown when
+  // it comes back. Each begins and returns at once.
   explicit RecordWindow(std::filesystem::path file, ResultsService service = {}, QWidget* parent = nullptr);
-  // Ends a fetch still running and waits for its thread.
+  // Stops a fetch still running, without waiting for it.
   ~RecordWindow() override;
 
-  // Reads the record again for the period, meeting and terms chosen. A
+  // Reads the record again for the period, meeting and terms chosen; a
+  // period box that is wrong is marked, says why, and nothing is read. A
   // record that cannot be read is said in lblSummary.
   void refresh();
   const RecordReport& report() const { return report_; }
+  // A record action under way whose outcome has not come back.
+  bool isBusy() const { return reads_ + writes_ > 0 || fetching_; }
 
   // The buttons' actions once a file is chosen; each says its outcome in
   // lblNotice and reads the record again when it changed.
   void importResultsFile(const QString& path);
   void exportCsvTo(const QString& path);
   void exportReportTo(const QString& path);  // a PDF for a ".pdf" name, else a PNG picture
-  // The results of the period's races that have none, fetched on a thread
-  // of their own; fetchEnded follows, the busy state left in every case.
+  // The results of the period's races that have none; pgbRecord counts the
+  // races done ("12 of 40") and btnCancel stops the fetch, leaving the busy
+  // state at once. fetchEnded follows once the fetch's work has ended.
   void fetchResults();
-  bool isFetching() const { return fetch_.joinable(); }
+  void cancelFetch();
+  bool isFetching() const { return fetching_; }
   // The race of the table's row: its details, or a dialog to type its result.
   void showRace(int row);
   void enterResult(int row);
@@ -102,6 +123,8 @@ class RecordWindow : public QWidget {
   QPushButton* btnFetchResults = nullptr;
   QPushButton* btnExportCsv = nullptr;
   QPushButton* btnExportReport = nullptr;
+  QProgressBar* pgbRecord = nullptr;  // shown while a record action runs
+  QPushButton* btnCancel = nullptr;   // shown while a fetch runs
   QLabel* lblNotice = nullptr;
 
   QLineEdit* txtFrom = nullptr;
@@ -123,10 +146,15 @@ class RecordWindow : public QWidget {
   void askImport();
   void askExportCsv();
   void askExportReport();
-  void fetchDone(const QString& outcome);
-  void setBusy(bool busy);
+  template <class Work, class Done>
+  void runRecordTask(int& running, Work work, Done done);
+  void showFetchProgress(int done, int total);
+  void fetchDone(std::uint64_t fetch, const QString& outcome);
+  void showBusy();
   void notice(const QString& text);
-  std::optional<RecordedRace> recordedRaceAt(int row);
+  bool checkPeriod();
+  void showRecord(RecordRead read);
+  void withRecordedRace(int row, std::function<void(const RecordedRace&)> then);
   QImage reportPicture(int scale) const;
   ReportOptions chosenOptions() const;
   void fillMeetings(const std::vector<RaceLine>& all);
@@ -136,12 +164,29 @@ class RecordWindow : public QWidget {
   const std::filesystem::path file_;
   const ResultsService service_;
   QWidget* reportArea_ = nullptr;  // the summary and the charts, as a picture or a PDF shows them
-  std::atomic<bool> fetchAbandoned_{false};
-  std::thread fetch_;
+  int reads_ = 0;   // refreshes and race details under way
+  int writes_ = 0;  // imports under way
+  bool fetching_ = false;
+  std::uint64_t fetchNumber_ = 0;    // the latest fetch begun
+  std::uint64_t refreshNumber_ = 0;  // the latest refresh begun: only its read is shown
+  std::stop_source fetchStop_;
   RecordReport report_;
   RecordRacesModel* races_ = nullptr;
   RecordGroupsModel* groups_ = nullptr;
   class ChancesTab* chances_ = nullptr;
 };
+
+// `work` runs off the window thread, counted in `running` until `done`
+// has its outcome on the window thread.
+template <class Work, class Done>
+void RecordWindow::runRecordTask(int& running, Work work, Done done) {
+  ++running;
+  showBusy();
+  runThenCallback(this, std::move(work), [this, &running, done = std::move(done)](auto outcome) mutable {
+    --running;
+    showBusy();
+    done(std::move(outcome));
+  });
+}
 
 }  // namespace placewise

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "readers/page_loads.hpp"
 #include "readers/text.hpp"
 #include "service/load_failure.hpp"
 #include "tips/meeting_sheet.hpp"
@@ -37,8 +39,8 @@ class CliNetwork {
   // A meeting selection page fetched as plain text and stored line by line,
   // as the window stores access.html.
   virtual PageText selectionPage(const std::string& url) const = 0;
-  // A race's results page fetched as plain text.
-  virtual PageText resultsPage(const std::string& url) const = 0;
+  // Plain pages (a race's results page) fetched as text, `jobs` at a time.
+  virtual std::unique_ptr<PageLoads> plainPages(std::size_t jobs) const = 0;
   // The race pages of a sheet, `jobs` at a time, in the order given.
   virtual std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,
                                             std::size_t jobs) const = 0;

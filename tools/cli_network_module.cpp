@@ -1,7 +1,9 @@
 // The network module of placewise-cli: transfers, documents, the meeting
-// sheet loader and the service address settings behind the CliNetwork
-// interface. Every failure comes back as a PageText error, with its kind
-// for a failed load, or as a race's reason; no exception leaves the module.
+// sheet loader, batches of plain pages and the service address settings
+// behind the CliNetwork interface. Every failure comes back as a PageText
+// error, with its kind for a failed load, a race's reason or a page's end;
+// no exception leaves the module but a batch's, when no thread can be
+// started for its loads.
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "service/html_document.hpp"
 #include "service/load_failure.hpp"
 #include "service/meeting_sheet_loader.hpp"
+#include "service/page_batch.hpp"
 #include "service/page_worker.hpp"
 #include "service/settings.hpp"
 #include "service/transfer.hpp"
@@ -68,8 +71,8 @@ class Network final : public CliNetwork {
     return attempt(url, [&] { return joinNonEmptyLines(InternetTransfer().OpenURL(fromUtf8(url))); });
   }
 
-  PageText resultsPage(const std::string& url) const override {
-    return attempt(url, [&] { return InternetTransfer().OpenURL(fromUtf8(url)); });
+  std::unique_ptr<PageLoads> plainPages(std::size_t jobs) const override {
+    return std::make_unique<PageBatch>(PageBatchOptions{TransferLimits{}, jobs});
   }
 
   std::vector<SheetRace> sheetRaces(std::vector<RaceListing> races, const std::string& serviceBaseUrl,

@@ -24,6 +24,7 @@ namespace placewise {
 namespace {
 
 constexpr int kLargestWeight = 1000;
+constexpr std::size_t kResultsJobs = 4;  // results pages loaded at once, as a sheet's race pages
 
 void say(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
 
@@ -183,19 +184,26 @@ int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUr
     say("the service publishes no results pages (ResultsPath is empty); import results from a CSV file instead");
     return 1;
   }
-  const auto pageOf = [&](const RaceWithoutResult& race) -> std::optional<Text> {
-    const std::string address =
-        raceResultsAddress(serviceBaseUrl, resultsPath, race.meetingLink, ascii(std::to_string(race.raceNo)));
-    PageText page = network.resultsPage(address);
-    if (page.error.empty()) return std::move(page.text);
-    return std::nullopt;
+  const auto addressOf = [&](const RaceWithoutResult& race) {
+    return raceResultsAddress(serviceBaseUrl, resultsPath, race.meetingLink, ascii(std::to_string(race.raceNo)));
+  };
+  FetchObserver observer;
+  observer.raceDone = [](const RaceWithoutResult& race, RaceFetchEnd end, const std::string& reason) {
+    if (end == RaceFetchEnd::Failed || end == RaceFetchEnd::Unreadable)
+      say(race.date + " " + tableCell(race.meetingLink) + " race " + std::to_string(race.raceNo) + ": " + reason);
   };
   try {
     RecordStore store(recordFile(recordSettings()));
-    const FetchSummary summary = fetchResults(store, filter, pageOf);
+    const std::unique_ptr<PageLoads> pages = network.plainPages(kResultsJobs);
+    const FetchSummary summary = fetchResults(store, filter, *pages, addressOf, observer);
+    if (nothingAnswered(summary)) {
+      say("no results fetched: " + summary.stopReason + " at " + network.addressForDisplay(serviceBaseUrl));
+      return 1;
+    }
     std::cout << fetchSummaryLine(summary) << '\n';
-    return std::cout.flush() ? 0 : 1;
-  } catch (const RecordError& e) {
+    if (!std::cout.flush()) return 1;
+    return summary.failed + summary.unreadable + summary.notTried > 0 ? 3 : 0;
+  } catch (const std::exception& e) {
     say(e.what());
   }
   return 1;

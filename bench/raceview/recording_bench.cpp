@@ -1,9 +1,10 @@
 // Record figures of the window, printed and not asserted (run on Xvfb):
 //  (a) a double-click on a race to its tips on screen, with recording on and
 //      off, taken in turn race by race, and the difference of the medians;
-//  (b) the record window, from asked for to drawn, on the record named by
-//      PLACEWISE_BENCH_RECORD (for instance the 100,000-race record that
-//      bench/record/record_bench keeps when given the same variable).
+//  (b) the record window, from asked for to drawn with the record read, on
+//      the record named by PLACEWISE_BENCH_RECORD (for instance the
+//      100,000-race record that bench/record/record_bench keeps when given
+//      the same variable).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -74,6 +75,7 @@ void recordWindow() {
     auto* window = new RecordWindow(file);
     window->show();
     (void)QTest::qWaitForWindowExposed(window);
+    while (window->isBusy()) QTest::qWait(1);
     QCoreApplication::processEvents();
     times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (run == 0) std::printf("    the record holds %d races with results\n", window->report().racesWithResults);

@@ -16,6 +16,7 @@
 #include "app/record_dialogs.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
+#include "record_window_support.hpp"
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
 #include "record/record_store.hpp"
@@ -61,8 +62,6 @@ void chooseFile(const QString& path) {
   });
 }
 
-void writeText(const QString& path, const std::string& text) { std::ofstream(path.toStdString()) << text; }
-
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -74,14 +73,6 @@ QString summaryLine(const RecordWindow& record, const QString& start) {
   return {};
 }
 
-// The action buttons usable and the normal pointer: the busy state was left.
-void verifyNotBusy(const RecordWindow& record) {
-  for (const QPushButton* b : {record.btnImport, record.btnEnterResult, record.btnFetchResults})
-    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-  QCOMPARE(record.cursor().shape(), Qt::ArrowCursor);
-  QVERIFY(!record.isFetching());
-}
-
 // Downloads the meetings and views the first three races, each recorded in
 // `file` once the call returns.
 bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& file) {
@@ -91,23 +82,6 @@ bool viewThreeRacesRecorded(RaceViewSession& s, const std::filesystem::path& fil
     if (!s.doubleClickRace(row)) return false;
   s.window.recording.writer()->waitUntilWritten();
   return true;
-}
-
-// Race 1 and 2 of meeting "=SUM(1)", race 2 viewed again after its first
-// tip was scratched: a meeting name a spreadsheet would run, and tips that
-// changed.
-std::filesystem::path handMadeRecord(const QTemporaryDir& folder) {
-  const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
-  RecordStore store(file);
-  for (int raceNo = 1; raceNo <= 2; ++raceNo) {
-    ShownRace race = testing::shownRace("2026-12-01", raceNo);
-    race.meetingName = u"=SUM(1)";
-    store.recordRace(race);
-  }
-  ShownRace later = testing::shownRace("2026-12-01", 2, {store.raceLines({})[1].tips[0]});
-  later.meetingName = u"=SUM(1)";
-  store.recordRace(later);
-  return file;
 }
 
 }  // namespace
@@ -130,6 +104,7 @@ class RecordWindowTest : public QObject {
     auto* record = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
     QVERIFY(record);
     QVERIFY(QTest::qWaitForWindowExposed(record));
+    waitUntilIdle(*record);
     QCOMPARE(record->tblRaces->model()->rowCount(), 3);
     QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 0"));
 
@@ -140,6 +115,7 @@ class RecordWindowTest : public QObject {
     writeText(folder.filePath("results.csv"), csv);
     chooseFile(folder.filePath("results.csv"));
     QTest::mouseClick(record->btnImport, Qt::LeftButton);
+    waitUntilIdle(*record);
     QCOMPARE(record->lblNotice->text(),
              QStringLiteral("results.csv: Imported 3 results: 3 new or changed, 0 unchanged."));
     QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 3"));
@@ -208,13 +184,14 @@ class RecordWindowTest : public QObject {
     QTest::mouseClick(tips->cmdRecord, Qt::LeftButton);
     auto* window = s.window.findChild<RecordWindow*>(QStringLiteral("frmRecord"));
     QVERIFY(window);
+    waitUntilIdle(*window);
     QCOMPARE(window->tblRaces->model()->rowCount(), tipped);
   }
 
-  // "Fetch results" against a service that publishes none, one whose race
-  // day is not over, and one a day later: a plain outcome each time, the
-  // busy state left, and the results kept in the end. A window closed
-  // during a fetch ends it.
+  // "Fetch results" against a service that publishes none, one that cannot
+  // be reached, one whose race day is not over, and one a day later: a
+  // plain outcome each time, the busy state left, and the results kept in
+  // the end. A window closed during a fetch ends it.
   void fetchesTheResultsOfPastRaces() {
     QTemporaryDir folder;
     const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
@@ -240,6 +217,10 @@ class RecordWindowTest : public QObject {
     QCOMPARE(closing->cursor().shape(), Qt::BusyCursor);
     delete closing;
     nextDay.setFault({});
+    demo::DemoServer stopped;
+    stopped.start();
+    const std::string down = stopped.baseUrl();
+    stopped.stop();
 
     struct Case {
       ResultsService service;
@@ -247,10 +228,14 @@ class RecordWindowTest : public QObject {
       int withResults;
     } cases[] = {
         {{}, QStringLiteral("No results fetched: the service publishes no results pages"), 0},
+        {{down, std::string(kDefaultResultsPath)},
+         QStringLiteral("No results fetched: the service cannot be reached (no connection to the service) at %1.")
+             .arg(QString::fromStdString(down)),
+         0},
         {{s.server.baseUrl(), std::string(kDefaultResultsPath)},
-         QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 unreadable."), 0},
+         QStringLiteral("Fetched 0 of 3 races without results; 3 not published, 0 failed, 0 unreadable."), 0},
         {{nextDay.baseUrl(), std::string(kDefaultResultsPath)},
-         QStringLiteral("Fetched 3 of 3 races without results; 0 not published, 0 unreadable."), 3},
+         QStringLiteral("Fetched 3 of 3 races without results; 0 not published, 0 failed, 0 unreadable."), 3},
     };
     for (const Case& c : cases) {
       RecordWindow record(file, c.service);
@@ -259,6 +244,7 @@ class RecordWindowTest : public QObject {
       QTest::mouseClick(record.btnFetchResults, Qt::LeftButton);
       if (!c.service.baseUrl.empty()) QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20'000);
       QVERIFY2(record.lblNotice->text().startsWith(c.notice), qPrintable(record.lblNotice->text()));
+      waitUntilIdle(record);
       verifyNotBusy(record);
       QCOMPARE(record.report().racesWithResults, c.withResults);
     }
@@ -276,6 +262,7 @@ class RecordWindowTest : public QObject {
     RecordWindow record(file);
     record.show();
     QVERIFY(QTest::qWaitForWindowExposed(&record));
+    waitUntilIdle(record);
     RecordStore store(file);
     const RecordedRace race = *store.race(store.raceLines({})[1].id);
     QTableView* table = record.tblRaces;
@@ -311,14 +298,16 @@ class RecordWindowTest : public QObject {
         {"4 7=1", "8", "1.5 2 x", QStringLiteral("Not kept: place dividends")},
         {"4 7=1", "8", "1.5 2 2.4", {}},
     };
+    waitUntilIdle(record);
     for (const Case& c : cases) {
       record.enterResult(0);
-      auto* dialog = record.findChild<ResultEntryDialog*>();
-      QVERIFY(dialog);
+      QPointer<ResultEntryDialog> dialog;
+      QTRY_VERIFY((dialog = record.findChild<ResultEntryDialog*>()));
       dialog->txtPlacings->setText(QString::fromLatin1(c.placings));
       dialog->txtStarters->setText(QString::fromLatin1(c.starters));
       dialog->txtPlaceDividends->setText(QString::fromLatin1(c.place));
       QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      QTRY_VERIFY(!dialog || !dialog->isWriting());
       RecordStore store(file);
       const std::optional<RaceResult> kept = store.race(store.raceLines({})[0].id)->result;
       if (!c.problem.isEmpty()) {
@@ -330,6 +319,7 @@ class RecordWindowTest : public QObject {
         continue;
       }
       QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
+      waitUntilIdle(record);
       QCOMPARE(kept, (RaceResult{{{4}, {7, 1}}, 8, {}, {1.5, 2.0, 2.4}}));
       QCOMPARE(record.tblRaces->model()->index(0, 6).data().toString(), QStringLiteral("4 7=1"));
       QCOMPARE(record.report().racesWithResults, 1);
@@ -360,6 +350,7 @@ class RecordWindowTest : public QObject {
     };
     for (const Case& c : cases) {
       record.importResultsFile(c.path);
+      waitUntilIdle(record);
       QCOMPARE(record.lblNotice->text(), c.notice);
       QCOMPARE(record.report().racesWithResults, 0);
       QCOMPARE(RecordStore(file).racesWithoutResults({}).size(), std::size_t{2});
@@ -374,6 +365,7 @@ class RecordWindowTest : public QObject {
     RecordWindow record(file);
     record.show();
     QVERIFY(QTest::qWaitForWindowExposed(&record));
+    waitUntilIdle(record);
     chooseFile(folder.filePath("races.csv"));
     QTest::mouseClick(record.btnExportCsv, Qt::LeftButton);
     const QString unwritable = folder.filePath("no such folder/out");

@@ -42,9 +42,9 @@ TEST_F(CliResultsFetch, RecordedRacesGetTheResultsTheirPagesGive) {
   const std::string base = server_.baseUrl();
   testing::CliOutcome fetched = cli({"--service", base, "results", "fetch"});
   ASSERT_EQ(fetched.status, 0) << fetched.err;
-  EXPECT_EQ(fetched.out, "fetched 2 of 3 races without results; 1 not published, 0 unreadable\n");
+  EXPECT_EQ(fetched.out, "fetched 2 of 3 races without results; 1 not published, 0 failed, 0 unreadable\n");
   EXPECT_EQ(cli({"--service", base, "results", "fetch", "--date", "2000-01-01"}).out,
-            "fetched 0 of 0 races without results; 0 not published, 0 unreadable\n");
+            "fetched 0 of 0 races without results; 0 not published, 0 failed, 0 unreadable\n");
 
   testing::CliOutcome races = cli({"--json", "record", "--races"});
   ASSERT_EQ(races.status, 0) << races.err;
@@ -59,6 +59,47 @@ TEST_F(CliResultsFetch, RecordedRacesGetTheResultsTheirPagesGive) {
               std::to_string(drawn.placings.front().runnerNo));
   }
   EXPECT_EQ(withResult, 2);
+}
+
+// Races that failed are each named on standard error and give exit status
+// 3; a service that cannot be reached gives one message and status 1.
+TEST_F(CliResultsFetch, TheExitStatusSaysWhetherEveryRaceWasTried) {
+  const demo::Date yesterday{sys_days{server_.today()} - days{1}};
+  const demo::RaceDay past = demo::generateDay(yesterday);
+  const demo::Meeting& meeting = past.meetings.front();
+  for (int raceNo : {1, 2}) ASSERT_EQ(cli({"race", "--record", raceAddress(meeting, raceNo)}).status, 0);
+  demo::DemoServer stopped;
+  stopped.start();
+  const std::string down = stopped.baseUrl();
+  stopped.stop();
+  demo::FaultSettings failing;
+  failing.fault = demo::Fault::ServerError;
+  failing.pathContains = "results.pl";
+  server_.setFault(failing);
+  const std::string query = demo::dateQuery(yesterday);
+  const std::string day = query.substr(0, 4) + "-" + query.substr(4, 2) + "-" + query.substr(6, 2);
+  struct Case {
+    std::string service;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {down, 1, "",
+       "placewise-cli: no results fetched: the service cannot be reached (no connection to the service) at " + down +
+           "\n"},
+      {server_.baseUrl(), 3,
+       "fetched 0 of 2 races without results; 0 not published, 2 failed (2 service answered 500), 0 unreadable\n",
+       "placewise-cli: " + day + " m" + meeting.code + " race 1: service answered 500\nplacewise-cli: " + day +
+           " m" + meeting.code + " race 2: service answered 500\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::CliOutcome fetched = cli({"--service", c.service, "results", "fetch"});
+    EXPECT_EQ(fetched.status, c.status) << c.service;
+    EXPECT_EQ(fetched.out, c.out);
+    std::string err = fetched.err;
+    if (c.status == 3 && err.find("race 2") < err.find("race 1"))  // the two pages end in either order
+      err = err.substr(err.find('\n') + 1) + err.substr(0, err.find('\n') + 1);
+    EXPECT_EQ(err, c.err);
+  }
 }
 
 TEST_F(CliResultsFetch, AServiceWithoutResultsPagesIsSaidPlainly) {
