@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* kTipNames[] = {"1st tip", "2nd tip", "3rd tip"};
 
+// "1 race", "2 races".
+std::string countText(int count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 SummaryLine heading(std::string text, bool tooFew) {
   if (tooFew) text += std::string(", ") + kTooFewRaces;
   return {std::move(text), {}, tooFew};
@@ -91,7 +96,7 @@ std::vector<SummaryLine> summaryLines(const RecordReport& r) {
   lines.push_back(item("1st tip", losingRunText(f.tipPlaced[0]), tooFew));
   lines.push_back(item("Any tip", losingRunText(f.anyTipPlaced), tooFew));
   lines.push_back({});
-  lines.push_back(heading("Level stakes in units, " + std::to_string(f.stakes.races) + " races with dividends", tooFew));
+  lines.push_back(heading("Level stakes in units, " + countText(f.stakes.races, "race") + " with dividends", tooFew));
   lines.push_back(item("Each way", stakesFigures(f.stakes), tooFew));
   lines.push_back(item("Win bets", stakesFigures(f.winStakes), tooFew));
   lines.push_back(item("Place bets", stakesFigures(f.placeStakes), tooFew));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,12 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   EXPECT_EQ(report["figures"]["tipWon"][1]["hits"], 1);
   EXPECT_DOUBLE_EQ(report["figures"]["stakes"]["profit"].get<double>(), 1.5);
   EXPECT_DOUBLE_EQ(report["figures"]["chance"].get<double>(), 0.4);
+  // Win bets: three staked, 4.0 back; place bets: three staked, 3.5 back.
+  // The 2nd tip's win, at one chance in five, has p 0.2.
+  EXPECT_DOUBLE_EQ(report["figures"]["winStakes"]["profit"].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(report["figures"]["placeStakes"]["profit"].get<double>(), 0.5);
+  EXPECT_DOUBLE_EQ(report["figures"]["tipWon"][1]["pValue"].get<double>(), 0.2);
+  EXPECT_EQ(report["figures"]["tooFewRacesToJudge"], true);
 
   const CliOutcome csv = run({"--csv", "record", "--races"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;
@@ -75,6 +82,43 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   const CliOutcome refused = run({"results", "import", (folder_.path() / "bad.csv").string()});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("line 3: "), std::string::npos) << refused.err;
+}
+
+// Every number of a JSON report is finite; nulls only where the README
+// allows them.
+void expectFiniteNumbers(const nlohmann::json& value, const std::string& where) {
+  if (value.is_number()) {
+    EXPECT_TRUE(std::isfinite(value.get<double>())) << where;
+  }
+  if (value.is_null()) {
+    EXPECT_TRUE(where == "/from" || where == "/to" || where == "/meeting") << where;
+  }
+  if (value.is_object())
+    for (const auto& [key, item] : value.items()) expectFiniteNumbers(item, where + "/" + key);
+  if (value.is_array())
+    for (std::size_t k = 0; k < value.size(); ++k) expectFiniteNumbers(value[k], where + "/" + std::to_string(k));
+}
+
+// An empty record, one race without a result, and with one: a report in
+// every form, and not a figure that is not a number.
+TEST_F(CliRecord, AnEmptyOrOneRaceRecordReportsNoNaN) {
+  const auto expectNumbers = [&](const char* state) {
+    expectFiniteNumbers(nlohmann::json::parse(run({"--json", "record"}).out), "");
+    for (const char* form : {"--csv", "--tsv", "--table"}) {
+      const CliOutcome outcome = run({form, "record"});
+      EXPECT_EQ(outcome.status, 0) << state << " " << form << ": " << outcome.err;
+      for (const char* bad : {"nan", "inf"}) EXPECT_EQ(outcome.out.find(bad), std::string::npos) << state << form;
+    }
+  };
+  expectNumbers("empty");
+  run({"race", "--record", kRacePage});
+  expectNumbers("one race without a result");
+  const nlohmann::json race = nlohmann::json::parse(run({"--json", "record", "--races"}).out)["races"][0];
+  writeFile(folder_.path() / "results.csv", "date,meeting,race,placings,starters\n" + race["date"].get<std::string>() +
+                                                 "," + race["meeting"].get<std::string>() + "," +
+                                                 std::to_string(race["race"].get<int>()) + ",1,3\n");
+  ASSERT_EQ(run({"results", "import", (folder_.path() / "results.csv").string()}).status, 0);
+  expectNumbers("one race of three starters, no dividends");
 }
 
 // Two pages with the record unusable: both pages' tips printed as without
