@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kHeaders[RatingBreakdownModel::ColumnCount] = {
     "#.", "Horse Name", "Scr.", "Form", "Form Figure", "Weight", "Weight (kg)", "Weight Term",
-    "Barrier", "Barrier Figure", "Rating", "", "Place", "Win"};
+    "Barrier", "Barrier Figure", "Rating", "", "Rating rank", "Win"};
 
 QString qText(TextView text) { return QString::fromStdU16String(Text(trimSpacesView(text))); }
 
@@ -55,6 +55,13 @@ QString barLegend() {
   return QStringLiteral(
       "The bar shows the rating's three terms end to end: form (blue), weight (orange) and barrier (green); "
       "the shorter the bar, the better the runner.");
+}
+
+// The column is the runner's order by rating, which a recorded race shows
+// right under its finish: the two must not be taken for each other.
+QString rankExplanation() {
+  return QStringLiteral(
+      "The runner's rank by rating in this field: 1st is the best rated, the first tip. Not where it finished.");
 }
 
 }  // namespace
@@ -115,7 +122,7 @@ QVariant RatingBreakdownModel::display(int row, int column) const {
   if (isFigureColumn(column)) return shownFigure(figureOf(*r, column));
   switch (column) {
     case Scratched: return r->scratched ? QStringLiteral("scr") : QString();
-    case Place:
+    case RatingRank:
       if (r->place <= 0) return {};
       return QString::number(r->place) + qText(ordinalSuffix(static_cast<std::int16_t>(r->place)));
     case Win: return r->win ? QString::number(*r->win) + QLatin1Char('%') : QString();
@@ -135,7 +142,7 @@ QVariant RatingBreakdownModel::data(const QModelIndex& index, int role) const {
       if (column == Bar) return barLegend();
       return {};
     case Qt::TextAlignmentRole:
-      if (isFigureColumn(column) || column == Win || column == Place)
+      if (isFigureColumn(column) || column == Win || column == RatingRank)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case Qt::ForegroundRole:
@@ -162,6 +169,7 @@ QVariant RatingBreakdownModel::headerData(int section, Qt::Orientation orientati
   if (role == Qt::ToolTipRole) {
     if (section == Win || section == Rating) return ratingExplanationText();
     if (section == Bar) return barLegend();
+    if (section == RatingRank) return rankExplanation();
   }
   return {};
 }

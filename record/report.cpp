@@ -261,8 +261,8 @@ std::vector<TipRankFigures> tipRankRows(const RecordFigures& f) {
   std::vector<TipRankFigures> rows;
   for (int k = 0; k < kTips; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    rows.push_back(
-        {kTipLabels[i], f.tipPlaced[i], f.tipWon[i], f.lift(k), f.stakesByTip[i], f.winStakesByTip[i], f.placeStakesByTip[i]});
+    rows.push_back({kTipLabels[i], f.tipPlaced[i], f.tipWon[i], f.lift(k), f.stakesByTip[i], f.winStakesByTip[i],
+                    f.placeStakesByTip[i]});
   }
   return rows;
 }

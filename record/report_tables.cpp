@@ -151,7 +151,8 @@ const std::vector<BreakdownColumn>& breakdownColumns() {
 std::vector<BreakdownRow> breakdownRows(const RecordReport& report) {
   std::vector<BreakdownRow> rows;
   appendGroupRows(rows, "All", "All races", report.figures);
-  for (const auto& [breakdown, groups] : {std::pair{"Track", &report.byTrack}, std::pair{"Distance", &report.byDistance},
+  for (const auto& [breakdown, groups] : {std::pair{"Track", &report.byTrack},
+                                          std::pair{"Distance", &report.byDistance},
                                           std::pair{"Field size", &report.byFieldSize}})
     for (const ReportGroup& g : *groups) appendGroupRows(rows, breakdown, g.label, g.figures);
   return rows;
