@@ -57,7 +57,7 @@ QLineSeries* seriesOf(const std::vector<Point>& points, const QString& name, Val
 // A chart of too few races to judge says so in its title and draws its
 // lines in greys, each still in its own pattern.
 void greyOut(QChart* chart, const QList<QLineSeries*>& series) {
-  chart->setTitle(chart->title() + QStringLiteral(", ") + QLatin1String(kTooFewRaces));
+  chart->setTitle(chart->title() + QStringLiteral("<br>") + QLatin1String(kTooFewRaces));
   const Qt::PenStyle patterns[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
   for (qsizetype k = 0; k < series.size(); ++k) {
     QPen pen(QColor(0x80, 0x80, 0x80).lighter(100 + 25 * static_cast<int>(k)));
@@ -306,28 +306,28 @@ void RecordWindow::showSummary() {
 void RecordWindow::showCharts() {
   const QString terms = QStringLiteral("Place terms: ") + qText(report_.termsText);
   const bool tooFew = report_.figures.tooFewToJudge();
-  showSeries(chtProfit, QStringLiteral("Cumulative profit of the three tips, level stakes"), QStringLiteral("Units"),
+  showSeries(chtProfit, QStringLiteral("Cumulative profit, level stakes"), QStringLiteral("Units"),
              {seriesOf(report_.cumulativeProfit, QStringLiteral("Each way"),
                        [](const ProfitPoint& p) { return p.profit; }),
-              seriesOf(report_.cumulativeProfit, QStringLiteral("Win bets"),
+              seriesOf(report_.cumulativeProfit, QStringLiteral("Win"),
                        [](const ProfitPoint& p) { return p.winProfit; }),
-              seriesOf(report_.cumulativeProfit, QStringLiteral("Place bets"),
+              seriesOf(report_.cumulativeProfit, QStringLiteral("Place"),
                        [](const ProfitPoint& p) { return p.placeProfit; })},
              tooFew);
   showSeries(chtStrikeRate, QStringLiteral("Place strike rate, last %1 races").arg(kRollingRaces),
              QStringLiteral("Percent"),
-             {seriesOf(report_.rollingPlaceRate, QStringLiteral("Tips placed, the three tips' average"),
+             {seriesOf(report_.rollingPlaceRate, QStringLiteral("Tips, average"),
                        [](const RatePoint& p) { return p.placeRate * 100.0; }),
-              seriesOf(report_.rollingPlaceRate, QStringLiteral("Chance of one runner placing"),
+              seriesOf(report_.rollingPlaceRate, QStringLiteral("Chance"),
                        [](const RatePoint& p) { return p.chance * 100.0; })},
              tooFew);
   chtProfit->setToolTip(
-      terms + QStringLiteral("\nOne unit win and one unit place on each tip that started, in races whose dividends "
-                             "are known; the win bets and the place bets are the two halves of each way."));
+      terms + QStringLiteral("\nThe three tips' profit at one unit win and one unit place on each tip that started, "
+                             "in races whose dividends are known: each way, and its win bets and place bets apart."));
   chtStrikeRate->setToolTip(
-      terms + QStringLiteral("\nTips placed: of the three tips' starts in the last %1 races, the share that placed. "
-                             "Chance: places paid / starters over the same races, what a runner drawn at random "
-                             "would do. Their ratio is the lift: above 1, better than chance.")
+      terms + QStringLiteral("\nTips, average: of the three tips' starts in the last %1 races, the share that "
+                             "placed. Chance: places paid / starters over the same races, what a runner "
+                             "drawn at random would do. Their ratio is the lift: above 1, better than chance.")
                   .arg(kRollingRaces));
 }
 

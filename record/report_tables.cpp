@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* kTipNames[] = {"1st tip", "2nd tip", "3rd tip"};
 
-// "1 race", "2 races".
-std::string countText(int count, const std::string& noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 SummaryLine heading(std::string text, bool tooFew) {
   if (tooFew) text += std::string(", ") + kTooFewRaces;
   return {std::move(text), {}, tooFew};
@@ -24,19 +19,20 @@ SummaryLine item(std::string label, std::string figures, bool tooFew) {
   return {"  " + std::move(label), std::move(figures), tooFew};
 }
 
-// "40.0% (2/5), 95% interval 11.8-76.9%; chance 30.9%, lift 1.30, p 0.490"
+// "40.0% (2/5), 11.8-76.9%, chance 30.9%, p 0.490"
 std::string rateFigures(const Rate& rate) {
-  return rateText(rate) + ", 95% interval " + intervalText(rate) + "; chance " + percentText(rate.chance) + ", lift " +
-         ratioText(rate.lift()) + ", p " + pValueText(rate.pValue);
+  return rateText(rate) + ", " + intervalText(rate) + ", chance " + percentText(rate.chance) + ", p " +
+         pValueText(rate.pValue);
 }
 
+// "-1.30 on 19.00 (-6.8%), largest drawdown 3.00"
 std::string stakesFigures(const Stakes& stakes) {
-  return "turnover " + unitsText(stakes.turnover) + ", profit " + unitsText(stakes.profit()) + ", return " +
-         percentText(stakes.returnOnTurnover()) + ", largest drawdown " + unitsText(stakes.largestDrawdown);
+  return unitsText(stakes.profit()) + " on " + unitsText(stakes.turnover) + " (" +
+         percentText(stakes.returnOnTurnover()) + "), largest drawdown " + unitsText(stakes.largestDrawdown);
 }
 
-void appendRates(std::vector<SummaryLine>& lines, const std::array<Rate, 3>& byTip, const Rate& any, bool tooFew) {
-  for (std::size_t k = 0; k < byTip.size(); ++k) lines.push_back(item(kTipNames[k], rateFigures(byTip[k]), tooFew));
+void appendRates(std::vector<SummaryLine>& lines, const Rate* byTip, std::size_t tips, const Rate& any, bool tooFew) {
+  for (std::size_t k = 0; k < tips; ++k) lines.push_back(item(kTipNames[k], rateFigures(byTip[k]), tooFew));
   lines.push_back(item("Any tip", rateFigures(any), tooFew));
 }
 
@@ -85,18 +81,20 @@ std::vector<SummaryLine> summaryLines(const RecordReport& r) {
       {"Races tipped", std::to_string(r.racesTipped)},
       {"Races with results", racesWithResultsText(r.racesWithResults), tooFew},
       {},
-      heading("Placed, beside the chance of placing (one runner; any of three for any tip)", tooFew),
+      heading("Placed, 95% interval, chance, p", tooFew),
   };
-  appendRates(lines, f.tipPlaced, f.anyTipPlaced, tooFew);
+  appendRates(lines, f.tipPlaced.data(), f.tipPlaced.size(), f.anyTipPlaced, tooFew);
+  lines.push_back(item("Lift", "1st tip " + ratioText(f.lift(0)) + ", any tip " + ratioText(f.liftAny()), tooFew));
   lines.push_back({});
-  lines.push_back(heading("Won, beside the chance of winning (one runner; any of three for any tip)", tooFew));
-  appendRates(lines, f.tipWon, f.anyTipWon, tooFew);
+  lines.push_back(heading("Won, 95% interval, chance, p", tooFew));
+  appendRates(lines, f.tipWon.data(), 1, f.anyTipWon, tooFew);
   lines.push_back({});
   lines.push_back(heading("Longest losing run, placed", tooFew));
   lines.push_back(item("1st tip", losingRunText(f.tipPlaced[0]), tooFew));
   lines.push_back(item("Any tip", losingRunText(f.anyTipPlaced), tooFew));
   lines.push_back({});
-  lines.push_back(heading("Level stakes in units, " + countText(f.stakes.races, "race") + " with dividends", tooFew));
+  lines.push_back(heading("Profit on turnover, level stakes", tooFew));
+  lines.push_back(item("Races with dividends", std::to_string(f.stakes.races), tooFew));
   lines.push_back(item("Each way", stakesFigures(f.stakes), tooFew));
   lines.push_back(item("Win bets", stakesFigures(f.winStakes), tooFew));
   lines.push_back(item("Place bets", stakesFigures(f.placeStakes), tooFew));
@@ -114,8 +112,9 @@ std::string summaryHelp() {
          "(Poisson-binomial) for any tip; below 0.05 it is unlikely to be luck.\n"
          "The longest losing run is the most races in a row without a place, beside the run expected at the "
          "strike rate and count, ln(n) / -ln(1 - p).\n"
-         "Level stakes are one unit win and one unit place on each tip that started; the largest drawdown is the "
-         "largest fall of the cumulative profit from a high.\n"
+         "Level stakes are one unit win and one unit place on each tip that started, in units of stake: profit on "
+         "turnover (return on turnover); the largest drawdown is the largest fall of the cumulative profit from "
+         "a high.\n"
          "Below " + std::to_string(kRacesToJudge) + " races with results every figure is greyed: " + kTooFewRaces +
          ".";
 }
