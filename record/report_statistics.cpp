@@ -1,51 +1,37 @@
 // The binomial probabilities come from Boost.Math, which works them out
 // through the incomplete beta function to full precision far into the
-// tails; the Poisson-binomial tail is the convolution of one binomial per
-// group of equal chances, so its cost does not grow with the races.
+// tails. The Poisson-binomial distribution is read back from its
+// characteristic function by a discrete Fourier transform (Eigen's FFT), as
+// Hong (2013) does, over a window around the mean wide enough to hold all
+// but a negligible part of it: its cost follows the spread of the count and
+// the number of distinct chances, not the number of races.
 #include "record/report_statistics.hpp"
 
+#include <Eigen/Core>
 #include <algorithm>
 #include <boost/math/distributions/binomial.hpp>
 #include <cmath>
+#include <complex>
+#include <numbers>
+#include <unsupported/Eigen/FFT>
 #include <vector>
 
 namespace placewise {
 namespace {
 
 constexpr double kZ95 = 1.959963984540054;  // the standard normal's 97.5th percentile
-constexpr double kNegligible = 1e-40;       // probabilities smaller are left out of a distribution
+// The window reaches this many standard deviations and counts either side
+// of the mean: by Bernstein's inequality, P(X - mean >= t) <= exp(-t^2 /
+// 2(var + t/3)), less than 1e-25 of the distribution lies beyond, far below
+// the transform's rounding.
+constexpr double kWindowDeviations = 12.0;
+constexpr int kWindowMargin = 40;
+constexpr double kRounding = 1e-12;  // the transform's error bound on a tail; smaller tails read 0
 
-// The probabilities of first, first + 1, ... successes.
-struct Spread {
-  int first = 0;
-  std::vector<double> p;
-};
-
-// The binomial distribution of `trials` trials of `chance`, from its most
-// likely count out to where the probabilities become negligible.
-Spread binomialSpread(int trials, double chance) {
-  if (chance <= 0.0) return {0, {1.0}};
-  if (chance >= 1.0) return {trials, {1.0}};
-  const boost::math::binomial_distribution<double> binomial(trials, chance);
-  const int mode = std::clamp(static_cast<int>(std::floor((trials + 1) * chance)), 0, trials);
-  int low = mode, high = mode;
-  while (low > 0 && boost::math::pdf(binomial, low - 1) >= kNegligible) --low;
-  while (high < trials && boost::math::pdf(binomial, high + 1) >= kNegligible) ++high;
-  Spread spread{low, {}};
-  for (int k = low; k <= high; ++k) spread.p.push_back(boost::math::pdf(binomial, k));
-  return spread;
-}
-
-// The distribution of the sum of two independent counts, its negligible
-// ends left out.
-Spread convolved(const Spread& a, const Spread& b) {
-  std::vector<double> p(a.p.size() + b.p.size() - 1, 0.0);
-  for (std::size_t i = 0; i < a.p.size(); ++i)
-    for (std::size_t j = 0; j < b.p.size(); ++j) p[i + j] += a.p[i] * b.p[j];
-  std::size_t begin = 0, end = p.size();
-  while (end - begin > 1 && p[begin] < kNegligible) ++begin;
-  while (end - begin > 1 && p[end - 1] < kNegligible) --end;
-  return {a.first + b.first + static_cast<int>(begin), std::vector<double>(p.begin() + begin, p.begin() + end)};
+int powerOfTwoAtLeast(long long count) {
+  int size = 1;
+  while (size < count) size *= 2;
+  return size;
 }
 
 }  // namespace
@@ -66,23 +52,54 @@ double binomialUpperTail(int hits, int trials, double chance) {
   return boost::math::cdf(boost::math::complement(binomial, hits - 1));
 }
 
+// A few dozen chances at most, so a search along them beats a tree.
 void ChanceCounts::add(double chance) {
-  ++counts_[std::clamp(chance, 0.0, 1.0)];
+  chance = std::clamp(chance, 0.0, 1.0);
+  const auto same = std::find_if(counts_.begin(), counts_.end(), [chance](const auto& c) { return c.first == chance; });
+  if (same == counts_.end()) counts_.emplace_back(chance, 1);
+  else ++same->second;
   ++trials_;
-  sum_ += std::clamp(chance, 0.0, 1.0);
+  sum_ += chance;
 }
 
 double ChanceCounts::mean() const { return trials_ > 0 ? sum_ / trials_ : 0.0; }
 
+// P(X = lo + r) = 1/M sum_l phi(w_l) e^(-i w_l (lo + r)), w_l = 2 pi l / M,
+// where phi(w) = prod_j (1 - p_j + p_j e^(iw))^(n_j) is the characteristic
+// function; the counts outside [lo, lo + M) fold onto the window, and the
+// window is wide enough that what folds is negligible.
 double ChanceCounts::upperTail(int hits) const {
   if (hits <= 0) return 1.0;
   if (hits > trials_) return 0.0;
-  Spread sum{0, {1.0}};
-  for (const auto& [chance, trials] : counts_) sum = convolved(sum, binomialSpread(trials, chance));
-  const int from = std::max(0, hits - sum.first);
-  double tail = 0.0;
-  for (int k = static_cast<int>(sum.p.size()) - 1; k >= from; --k) tail += sum.p[static_cast<std::size_t>(k)];
-  return std::clamp(tail, 0.0, 1.0);
+  double mean = 0.0, variance = 0.0;
+  for (const auto& [chance, trials] : counts_) {
+    mean += trials * chance;
+    variance += trials * chance * (1.0 - chance);
+  }
+  const double halfWidth = kWindowDeviations * std::sqrt(variance) + kWindowMargin;
+  const int size = powerOfTwoAtLeast(std::min<long long>(trials_ + 1LL, 2 * static_cast<long long>(halfWidth) + 1));
+  const int low = std::clamp(static_cast<int>(std::floor(mean)) - size / 2, 0, std::max(0, trials_ + 1 - size));
+  // phi(-w) is the conjugate of phi(w): half the frequencies give the rest.
+  std::vector<std::complex<double>> logPhi(static_cast<std::size_t>(size / 2 + 1));
+  for (std::size_t l = 0; l < logPhi.size(); ++l) {
+    const double w = 2.0 * std::numbers::pi * static_cast<double>(l) / size;
+    for (const auto& [chance, trials] : counts_)
+      logPhi[l] += static_cast<double>(trials) * std::log(1.0 - chance + chance * std::polar(1.0, w));
+  }
+  std::vector<std::complex<double>> shifted(static_cast<std::size_t>(size));
+  for (int l = 0; l < size; ++l) {
+    const std::size_t half = static_cast<std::size_t>(std::min(l, size - l));
+    const std::complex<double> log = l == static_cast<int>(half) ? logPhi[half] : std::conj(logPhi[half]);
+    const double turn = -2.0 * std::numbers::pi * l / size * low;  // moves the window's start to 0
+    shifted[static_cast<std::size_t>(l)] = std::exp(log + std::complex<double>(0.0, turn));
+  }
+  std::vector<std::complex<double>> probabilities;
+  Eigen::FFT<double>().fwd(probabilities, shifted);
+  const int from = std::max(0, hits - low);
+  double tail = from == 0 ? 1.0 : 0.0;
+  if (from > 0)
+    for (int r = size - 1; r >= from; --r) tail += probabilities[static_cast<std::size_t>(r)].real() / size;
+  return tail < kRounding ? 0.0 : std::min(tail, 1.0);
 }
 
 double expectedLongestLosingRun(int trials, double strikeRate) {

@@ -5,7 +5,8 @@
 // record is too small to judge at all.
 #pragma once
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace placewise {
 
@@ -39,13 +40,12 @@ class ChanceCounts {
   int trials() const { return trials_; }
   double mean() const;
   // The chance of at least `hits` successes when each trial succeeds on its
-  // own chance (the Poisson-binomial tail): the groups' binomial
-  // distributions convolved, terms below 1e-40 left out, so the tail is
-  // exact to within 1e-30.
+  // own chance (the Poisson-binomial tail), exact to within 1e-12; a
+  // smaller tail reads 0.
   double upperTail(int hits) const;
 
  private:
-  std::map<double, int> counts_;
+  std::vector<std::pair<double, int>> counts_;  // each chance and its trials
   int trials_ = 0;
   double sum_ = 0.0;
 };

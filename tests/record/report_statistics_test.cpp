@@ -56,7 +56,8 @@ TEST(ReportStatistics, PoissonBinomialTailByHand) {
   EXPECT_EQ(ChanceCounts().mean(), 0.0);
 }
 
-// Many races at three chances against the tail worked out race by race.
+// Many races at three chances against the tail worked out race by race,
+// from the body of the distribution to far beyond it.
 TEST(ReportStatistics, PoissonBinomialTailAgainstRaceByRace) {
   ChanceCounts counts;
   std::vector<double> distribution = {1.0};
@@ -71,10 +72,10 @@ TEST(ReportStatistics, PoissonBinomialTailAgainstRaceByRace) {
     }
     distribution = next;
   }
-  for (int hits : {300, 370, 380, 400, 450}) {
+  for (int hits : {1, 300, 370, 380, 390, 400, 450, 600}) {
     double tail = 0.0;
     for (std::size_t k = distribution.size(); k-- > static_cast<std::size_t>(hits);) tail += distribution[k];
-    EXPECT_NEAR(counts.upperTail(hits) / tail, 1.0, 1e-9) << hits;
+    EXPECT_NEAR(counts.upperTail(hits), tail, 1e-12) << hits;
   }
 }
 
