@@ -277,7 +277,7 @@ void RecordWindow::fillMeetings(const std::vector<RaceLine>& all) {
 
 void RecordWindow::refresh() {
   try {
-    RecordStore store(file_);
+    RecordStore store(file_, RecordAccess::Read);
     const ReportOptions options = chosenOptions();
     std::vector<RaceLine> lines = store.raceLines(options.filter);
     report_ = reportOf(lines, options);

@@ -62,10 +62,10 @@ CREATE TABLE results (
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
-int userVersion(Database& db) {
-  Statement s = db.prepare("PRAGMA user_version");
-  return s.step() ? static_cast<int>(s.integer(0)) : 0;
-}
+// Marks the file as a Placewise record in SQLite's header ("PlWs").
+constexpr std::int64_t kApplicationId = 0x506C5773;
+
+int userVersion(Database& db) { return static_cast<int>(db.number("PRAGMA user_version")); }
 
 void migrate(Database& db) {
   for (int version = userVersion(db); version < kSchemaVersion; version = userVersion(db)) {
@@ -75,9 +75,12 @@ void migrate(Database& db) {
     db.exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
     transaction.commit();
   }
-  if (userVersion(db) > kSchemaVersion)
-    throw RecordError(RecordError::Kind::TooNew,
-                      "The record file " + db.file().string() + " was made by a newer Placewise.");
+  if (db.number("PRAGMA application_id") != kApplicationId)
+    db.exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+}
+
+[[noreturn]] void refuse(RecordError::Kind kind, const std::filesystem::path& file, const std::string& why) {
+  throw RecordError(kind, "The record file " + file.string() + " " + why + ".");
 }
 
 // Makes the folder, private to the user, when it is missing; an existing
@@ -93,18 +96,69 @@ void makeFolder(const std::filesystem::path& file) {
                       "The record folder " + folder.string() + " cannot be made: " + error.message() + ".");
 }
 
-std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
+// The record is a regular file or none yet. The file layer checks the
+// descriptor SQLite opens as well; this gives the plain reason first.
+void checkFileKind(const std::filesystem::path& file, RecordAccess access) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    if (access == RecordAccess::Read)
+      throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+    return;
+  }
+  if (!error && status.type() != std::filesystem::file_type::regular) refuse(RecordError::Kind::NotARecord, file, "is not a regular file");
+}
+
+bool hasRecordTables(Database& db) {
+  return db.number("SELECT COUNT(*) FROM sqlite_schema WHERE type = 'table' AND name IN ('races', 'race_pages', "
+                   "'results')") == 3;
+}
+
+// Whether the file is new (no page yet), else ours: marked with our
+// application id, or an unmarked record made before the mark, which has our
+// tables and a schema version. Anything else is refused untouched, and so is
+// a record of a newer schema.
+bool isNewRecord(Database& db) {
+  if (db.number("PRAGMA page_count") == 0) return true;
+  const std::int64_t id = db.number("PRAGMA application_id");
+  const int version = userVersion(db);
+  if (id != kApplicationId && !(id == 0 && version >= 1 && hasRecordTables(db)))
+    refuse(RecordError::Kind::NotARecord, db.file(), "is not a Placewise record (another program's database)");
+  if (version > kSchemaVersion) refuse(RecordError::Kind::TooNew, db.file(), "was made by a newer Placewise");
+  return false;
+}
+
+std::unique_ptr<Database> openForWriting(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   makeFolder(file);
-  auto db = std::make_unique<Database>(file, busyTimeout);
+  checkFileKind(file, RecordAccess::Write);
+  auto db = std::make_unique<Database>(file, busyTimeout, RecordAccess::Write);
   // A race takes about 1.7 KB: pages of 16 KB hold nine of them where the
   // default 4 KB would hold two and leave the rest empty. It only applies
   // to a new file, before its first table.
-  db->exec("PRAGMA page_size = 16384");
+  if (isNewRecord(*db)) db->exec("PRAGMA page_size = 16384");
   db->exec("PRAGMA journal_mode = WAL");
   db->exec("PRAGMA synchronous = NORMAL");
   db->exec("PRAGMA foreign_keys = ON");
   migrate(*db);
   return db;
+}
+
+// A reader of a record made before the latest schema brings it up to date
+// first, as a writer, and reads through that connection.
+std::unique_ptr<Database> openForReading(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
+  checkFileKind(file, RecordAccess::Read);
+  auto db = std::make_unique<Database>(file, busyTimeout, RecordAccess::Read);
+  if (isNewRecord(*db)) throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+  if (userVersion(*db) < kSchemaVersion || db->number("PRAGMA application_id") != kApplicationId) {
+    db.reset();
+    return openForWriting(file, busyTimeout);
+  }
+  return db;
+}
+
+std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                                       RecordAccess access) {
+  return access == RecordAccess::Write ? openForWriting(file, busyTimeout) : openForReading(file, busyTimeout);
 }
 
 constexpr std::string_view kUpsertRace = R"sql(
@@ -221,8 +275,9 @@ std::filesystem::path defaultRecordFile() {
   return std::filesystem::path(home ? home : "") / ".local" / "share" / "placewise" / "record.sqlite";
 }
 
-RecordStore::RecordStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
-    : db_(openDatabase(file, busyTimeout)) {}
+RecordStore::RecordStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                         RecordAccess access)
+    : db_(openDatabase(file, busyTimeout, access)) {}
 
 RecordStore::~RecordStore() = default;
 
@@ -250,6 +305,12 @@ long long RecordStore::recordRace(const ShownRace& race) {
   kept.step();
   transaction.commit();
   return id;
+}
+
+bool RecordStore::holds(const ShownRace& race) const {
+  Statement s = db_->prepare("SELECT read_at FROM races WHERE date = ?1 AND meeting_link = ?2 AND race_no = ?3");
+  s.bind(1, race.date).bind(2, toUtf8(race.meetingLink)).bind(3, std::int64_t{race.raceNo});
+  return s.step() && s.integer(0) >= race.readAt;
 }
 
 std::optional<RecordedRace> RecordStore::race(long long id) const {

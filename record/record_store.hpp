@@ -28,6 +28,9 @@
 
 namespace placewise {
 
+// Whether a command changes the record or only reads it.
+enum class RecordAccess { Write, Read };
+
 class RecordError : public std::runtime_error {
  public:
   enum class Kind {
@@ -37,6 +40,8 @@ class RecordError : public std::runtime_error {
     ReadOnly,    // the file or its folder cannot be written
     Full,        // the disk is full
     TooNew,      // made by a newer Placewise
+    Missing,     // there is no record yet (reading only)
+    NotARecord,  // not a regular file, or another program's database
     Failed,      // any other failure of the database
   };
   RecordError(Kind kind, const std::string& notice) : std::runtime_error(notice), kind_(kind) {}
@@ -106,10 +111,17 @@ class Database;
 
 class RecordStore {
  public:
-  // Opens the record, making its folder (0700) and the file when missing,
-  // and brings an older file's tables up to date.
+  // Opens the record. To write: makes its folder (0700) and the file when
+  // missing, and brings an older file's tables up to date. To read: never
+  // makes or changes anything, and a missing record is a RecordError of
+  // kind Missing (an older file is still brought up to date first). Only a
+  // regular file marked as a Placewise record is taken, and one made by a
+  // newer Placewise is refused before anything in it is changed.
   explicit RecordStore(const std::filesystem::path& file,
-                       std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+                       std::chrono::milliseconds busyTimeout = std::chrono::seconds(5),
+                       RecordAccess access = RecordAccess::Write);
+  RecordStore(const std::filesystem::path& file, RecordAccess access)
+      : RecordStore(file, std::chrono::seconds(5), access) {}
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -119,6 +131,9 @@ class RecordStore {
   // the first-shown tips stay. A race is known by its date, meeting link and
   // race number. Returns the race's id.
   long long recordRace(const ShownRace& race);
+
+  // Whether the record holds the race as shown, or a later view of it.
+  bool holds(const ShownRace& race) const;
 
   std::optional<RecordedRace> race(long long id) const;
   // The race of `date`, meeting (link or name, any letter case) and number.

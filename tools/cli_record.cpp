@@ -183,7 +183,7 @@ int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUr
 
 int runRecordReport(const RecordCommand& command, OutputForm form) {
   try {
-    RecordStore store(recordFile(recordSettings()));
+    RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, command.latestTips};
     if (command.races) std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
     else std::cout << reportOutput(store.report(options), form);
@@ -198,7 +198,7 @@ int runBacktest(const RecordCommand& command, OutputForm form) {
   const std::optional<RatingWeights> weights = ratingWeightsFrom(command.weights.value_or("100,100,100"));
   if (!weights) return 2;
   try {
-    RecordStore store(recordFile(recordSettings()));
+    RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, false};
     std::cout << reportOutput(store.backtest(options, *weights), form, *weights);
     return std::cout.flush() ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,108 @@ TEST_F(Record, FailuresAreTypedErrors) {
       EXPECT_NE(std::string(e.what()).find(file.parent_path().string()), std::string::npos) << e.what();
     }
   }
+}
+
+std::string journalModeOf(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+  std::string mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return mode;
+}
+
+// Files that are not a Placewise record are refused as they are: nothing
+// written into them or beside them, whether the record is opened to write
+// or to read.
+TEST(RecordFile, OnlyAPlacewiseRecordIsOpened) {
+  using Kind = RecordError::Kind;
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> prepare;
+    Kind kind;
+  } cases[] = {
+      {"a character device", [](const auto& file) { std::filesystem::create_symlink("/dev/null", file); },
+       Kind::NotARecord},
+      {"a FIFO", [](const auto& file) { mkfifo(file.c_str(), 0600); }, Kind::NotARecord},
+      {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, Kind::NotARecord},
+      {"another program's database",
+       [](const auto& file) {
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       Kind::NotARecord},
+      {"a newer Placewise's record",
+       [](const auto& file) {
+         { RecordStore{file}; }
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       Kind::TooNew},
+  };
+  for (RecordAccess access : {RecordAccess::Write, RecordAccess::Read}) {
+    for (const Case& c : cases) {
+      TemporaryFolder folder("placewise_record_file");
+      const std::filesystem::path file = folder.path() / "record.sqlite";
+      c.prepare(file);
+      const std::string mode = std::filesystem::is_regular_file(file) ? journalModeOf(file) : "";
+      const auto before = std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file) : 0;
+      try {
+        RecordStore store(file, access);
+        ADD_FAILURE() << c.what << " was opened";
+      } catch (const RecordError& e) {
+        EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+      }
+      for (const char* beside : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << c.what << beside;
+      if (std::filesystem::is_regular_file(file)) {
+        EXPECT_EQ(journalModeOf(file), mode) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(file), before) << c.what;
+      }
+    }
+  }
+}
+
+// Below the path check, SQLite itself is kept from using a descriptor of
+// anything but a regular file.
+TEST(RecordFile, TheFileLayerRefusesADevice) {
+  TemporaryFolder folder("placewise_record_device");
+  { RecordStore{folder.path() / "record.sqlite"}; }
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2("/dev/null", &db, SQLITE_OPEN_READWRITE, nullptr);
+  const int wrote = opened == SQLITE_OK ? sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr) : opened;
+  sqlite3_close(db);
+  EXPECT_NE(wrote, SQLITE_OK);
+}
+
+TEST(RecordFile, ReadingNeverMakesARecord) {
+  TemporaryFolder folder("placewise_record_missing");
+  const std::filesystem::path file = folder.path() / "data" / "record.sqlite";
+  try {
+    RecordStore store(file, RecordAccess::Read);
+    ADD_FAILURE() << "a missing record was opened";
+  } catch (const RecordError& e) {
+    EXPECT_EQ(e.kind(), RecordError::Kind::Missing) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+// An older record, from before records were marked, is taken and marked.
+TEST(RecordFile, AnUnmarkedOlderRecordIsTaken) {
+  TemporaryFolder folder("placewise_record_unmarked");
+  const std::filesystem::path file = folder.path() / "record.sqlite";
+  { RecordStore{file}.recordRace(shownRace("2026-12-01", 1)); }
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA application_id = 0", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(RecordStore(file, RecordAccess::Read).raceLines({}).size(), 1u);
 }
 
 // Another program holds the write lock past the busy timeout: the race is
