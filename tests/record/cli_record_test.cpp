@@ -99,8 +99,8 @@ void expectFiniteNumbers(const nlohmann::json& value, const std::string& where) 
     for (std::size_t k = 0; k < value.size(); ++k) expectFiniteNumbers(value[k], where + "/" + std::to_string(k));
 }
 
-// An empty record, one race without a result, and with one: a report in
-// every form, and not a figure that is not a number.
+// A record with no races, one race without a result, and with one: a
+// report in every form, and not a figure that is not a number.
 TEST_F(CliRecord, AnEmptyOrOneRaceRecordReportsNoNaN) {
   const auto expectNumbers = [&](const char* state) {
     expectFiniteNumbers(nlohmann::json::parse(run({"--json", "record"}).out), "");
@@ -110,6 +110,8 @@ TEST_F(CliRecord, AnEmptyOrOneRaceRecordReportsNoNaN) {
       for (const char* bad : {"nan", "inf"}) EXPECT_EQ(outcome.out.find(bad), std::string::npos) << state << form;
     }
   };
+  fs::create_directories(folder_.path() / "data/placewise");
+  RecordStore(folder_.path() / "data/placewise/record.sqlite");
   expectNumbers("empty");
   run({"race", "--record", kRacePage});
   expectNumbers("one race without a result");
