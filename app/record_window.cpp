@@ -139,8 +139,21 @@ QVariant RecordRacesModel::data(const QModelIndex& index, int role) const {
 QVariant RecordRacesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   static const char* const kNames[] = {"Date",    "Meeting", "Race",       "1st tip",    "2nd tip",
                                        "3rd tip", "Finish",  "1st placed", "2nd placed", "3rd placed"};
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 10) return {};
-  return QString::fromLatin1(kNames[section]);
+  static const char* const kCounts[] = {
+      "The race day",
+      "The meeting's name",
+      "The race number",
+      "The runner number and name of the best-rated runner, as first shown",
+      "The second best-rated runner, as first shown",
+      "The third best-rated runner, as first shown",
+      "The first four home, by runner number; = joins a dead heat",
+      "Whether the 1st tip finished within the places paid; empty without a result or when it was scratched",
+      "Whether the 2nd tip finished within the places paid",
+      "Whether the 3rd tip finished within the places paid"};
+  if (orientation != Qt::Horizontal || section < 0 || section >= 10) return {};
+  if (role == Qt::DisplayRole) return QString::fromLatin1(kNames[section]);
+  if (role == Qt::ToolTipRole) return QString::fromLatin1(kCounts[section]);
+  return {};
 }
 
 void RecordGroupsModel::setReport(const RecordReport& report) {

@@ -321,8 +321,10 @@ class RecordWindowTest : public QObject {
       QCOMPARE(record.lblSummary->palette().brush(QPalette::WindowText) == greyed, c.tooFew);
       QStringList texts = record.lblSummary->text().split(QLatin1Char('\n'));
       const QAbstractItemModel* breakdown = record.tblBreakdown->model();
-      for (int column = 0; column < breakdown->columnCount(); ++column)
-        QVERIFY(!breakdown->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+      const QAbstractItemModel* races = record.tblRaces->model();
+      for (const QAbstractItemModel* table : {breakdown, races})
+        for (int column = 0; column < table->columnCount(); ++column)
+          QVERIFY(!table->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
       QCOMPARE(breakdown->rowCount(), c.races == 0 ? 4 : 16);
       for (int row = 0; row < breakdown->rowCount(); ++row) {
         QCOMPARE(breakdown->index(row, 0).data(Qt::ForegroundRole).value<QBrush>() == greyed, c.tooFew);
