@@ -28,18 +28,20 @@ struct RaceOutcome {
   std::array<Stakes, kTips> winStakes, placeStakes;  // only turnover and returns; the race is counted once
 };
 
-// A strike rate as it is counted: the chance of each of its chances, and
-// the misses in a row so far.
+// A strike rate as it is counted: the sum of the chances of its chances,
+// and the misses in a row so far.
 struct RateTally {
-  ChanceCounts chances;
+  double chanceSum = 0.0;
   int misses = 0;
 };
 
-// A set of races' figures and the tallies of their strike rates.
+// A set of races' figures and the tallies of their strike rates; any tip's
+// are tested race by race, so each race's chance is kept for them.
 struct FiguresTally {
   RecordFigures figures;
   std::array<RateTally, kTips> placed, won;
   RateTally anyPlaced, anyWon;
+  ChanceCounts anyPlacedChances, anyWonChances;
 };
 
 bool isScratched(const RaceLine& race, int number) {
@@ -121,7 +123,7 @@ RaceOutcome outcomeOf(const RaceLine& race, const PlaceTerms& terms) {
 void count(Rate& rate, RateTally& tally, bool hit, double chance) {
   ++rate.chances;
   rate.hits += hit;
-  tally.chances.add(chance);
+  tally.chanceSum += chance;
   tally.misses = hit ? 0 : tally.misses + 1;
   rate.longestLosingRun = std::max(rate.longestLosingRun, tally.misses);
 }
@@ -158,6 +160,8 @@ void add(FiguresTally& t, const RaceOutcome& o) {
   }
   count(f.anyTipPlaced, t.anyPlaced, anyPlaced, o.chanceAny);
   count(f.anyTipWon, t.anyWon, anyWon, o.winChanceAny);
+  t.anyPlacedChances.add(o.chanceAny);
+  t.anyWonChances.add(o.winChanceAny);
   f.chance += o.chance;
   f.chanceAny += o.chanceAny;
   f.winChance += o.winChance;
@@ -169,7 +173,7 @@ void add(FiguresTally& t, const RaceOutcome& o) {
 // their average never understates the p-value of a count of hits at least
 // one above what chance gives (Hoeffding, 1956).
 void judgeAtAverage(Rate& rate, const RateTally& tally) {
-  rate.chance = tally.chances.mean();
+  rate.chance = rate.chances > 0 ? tally.chanceSum / rate.chances : 0.0;
   rate.pValue = binomialUpperTail(rate.hits, rate.chances, rate.chance);
 }
 
@@ -177,9 +181,9 @@ void judgeAtAverage(Rate& rate, const RateTally& tally) {
 // placing runs from about a half in large fields to certain in small ones,
 // too far apart for one average, so each race keeps its own (the exact
 // Poisson-binomial tail).
-void judgeRaceByRace(Rate& rate, const RateTally& tally) {
-  rate.chance = tally.chances.mean();
-  rate.pValue = tally.chances.upperTail(rate.hits);
+void judgeRaceByRace(Rate& rate, const ChanceCounts& chances) {
+  rate.chance = chances.mean();
+  rate.pValue = chances.upperTail(rate.hits);
 }
 
 // Turns the sums of chances into averages and judges each strike rate.
@@ -189,8 +193,8 @@ RecordFigures finish(FiguresTally& t) {
     judgeAtAverage(f.tipPlaced[k], t.placed[k]);
     judgeAtAverage(f.tipWon[k], t.won[k]);
   }
-  judgeRaceByRace(f.anyTipPlaced, t.anyPlaced);
-  judgeRaceByRace(f.anyTipWon, t.anyWon);
+  judgeRaceByRace(f.anyTipPlaced, t.anyPlacedChances);
+  judgeRaceByRace(f.anyTipWon, t.anyWonChances);
   if (f.races == 0) return f;
   f.chance /= f.races;
   f.chanceAny /= f.races;

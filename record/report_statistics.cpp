@@ -22,16 +22,20 @@ namespace {
 constexpr double kZ95 = 1.959963984540054;  // the standard normal's 97.5th percentile
 // The window reaches this many standard deviations and counts either side
 // of the mean: by Bernstein's inequality, P(X - mean >= t) <= exp(-t^2 /
-// 2(var + t/3)), less than 1e-25 of the distribution lies beyond, far below
-// the transform's rounding.
-constexpr double kWindowDeviations = 12.0;
-constexpr int kWindowMargin = 40;
+// 2(var + t/3)), less than 1e-13 of the distribution lies beyond, below the
+// transform's rounding.
+constexpr double kWindowDeviations = 8.0;
+constexpr int kWindowMargin = 30;
 constexpr double kRounding = 1e-12;  // the transform's error bound on a tail; smaller tails read 0
 
-int powerOfTwoAtLeast(long long count) {
-  int size = 1;
-  while (size < count) size *= 2;
-  return size;
+// The smallest of 2^k, 3 * 2^k and 5 * 2^k that holds `count`: sizes the
+// transform splits into small factors, and never far above the count.
+int transformSizeAtLeast(long long count) {
+  long long power = 1;
+  while (5 * power < count) power *= 2;
+  for (const long long size : {power, 3 * power, 4 * power, 5 * power})
+    if (size >= count) return static_cast<int>(size);
+  return static_cast<int>(8 * power);
 }
 
 }  // namespace
@@ -77,14 +81,18 @@ double ChanceCounts::upperTail(int hits) const {
     variance += trials * chance * (1.0 - chance);
   }
   const double halfWidth = kWindowDeviations * std::sqrt(variance) + kWindowMargin;
-  const int size = powerOfTwoAtLeast(std::min<long long>(trials_ + 1LL, 2 * static_cast<long long>(halfWidth) + 1));
+  const int size = transformSizeAtLeast(std::min<long long>(trials_ + 1LL, 2 * static_cast<long long>(halfWidth) + 1));
   const int low = std::clamp(static_cast<int>(std::floor(mean)) - size / 2, 0, std::max(0, trials_ + 1 - size));
   // phi(-w) is the conjugate of phi(w): half the frequencies give the rest.
+  // log(1 - p + p e^(iw)): its modulus squared is 1 - 2p(1-p)(1 - cos w).
   std::vector<std::complex<double>> logPhi(static_cast<std::size_t>(size / 2 + 1));
   for (std::size_t l = 0; l < logPhi.size(); ++l) {
-    const double w = 2.0 * std::numbers::pi * static_cast<double>(l) / size;
-    for (const auto& [chance, trials] : counts_)
-      logPhi[l] += static_cast<double>(trials) * std::log(1.0 - chance + chance * std::polar(1.0, w));
+    const double w = 2.0 * std::numbers::pi * static_cast<double>(l) / size, cosW = std::cos(w), sinW = std::sin(w);
+    for (const auto& [chance, trials] : counts_) {
+      const double logModulus = 0.5 * std::log1p(-2.0 * chance * (1.0 - chance) * (1.0 - cosW));
+      const double argument = std::atan2(chance * sinW, 1.0 - chance + chance * cosW);
+      logPhi[l] += static_cast<double>(trials) * std::complex<double>(logModulus, argument);
+    }
   }
   std::vector<std::complex<double>> shifted(static_cast<std::size_t>(size));
   for (int l = 0; l < size; ++l) {

@@ -52,6 +52,10 @@ TEST(ReportStatistics, PoissonBinomialTailByHand) {
   EXPECT_DOUBLE_EQ(counts.mean(), 0.65);
   const double tails[] = {1.0, 0.9, 0.4, 0.0};
   for (int hits = 0; hits <= 3; ++hits) EXPECT_NEAR(counts.upperTail(hits), tails[hits], 1e-14) << hits;
+  // Three even chances: at half a turn the characteristic function is 0.
+  ChanceCounts even;
+  for (int k = 0; k < 3; ++k) even.add(0.5);
+  EXPECT_NEAR(even.upperTail(2), 0.5, 1e-14);
   EXPECT_EQ(ChanceCounts().upperTail(1), 0.0);
   EXPECT_EQ(ChanceCounts().mean(), 0.0);
 }
