@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <set>
 
+#include "record/record_dates.hpp"
 #include "record/record_store.hpp"
 #include "record/report_statistics.hpp"
 #include "record/report_tables.hpp"

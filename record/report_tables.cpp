@@ -80,6 +80,7 @@ std::vector<SummaryLine> summaryLines(const RecordReport& r) {
       {"Place terms", r.termsText},
       {"Races tipped", std::to_string(r.racesTipped)},
       {"Races with results", racesWithResultsText(r.racesWithResults), tooFew},
+      {"Left out", leftOutText(r)},
       {},
       heading("Placed, 95% interval, chance, p", tooFew),
   };
@@ -99,6 +100,11 @@ std::vector<SummaryLine> summaryLines(const RecordReport& r) {
   lines.push_back(item("Win bets", stakesFigures(f.winStakes), tooFew));
   lines.push_back(item("Place bets", stakesFigures(f.placeStakes), tooFew));
   return lines;
+}
+
+std::string leftOutText(const RecordReport& r) {
+  return std::to_string(r.racesWithoutTips) + " without three tips, " + std::to_string(r.unreadable.size()) +
+         " that cannot be read";
 }
 
 std::string summaryHelp() {

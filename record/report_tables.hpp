@@ -24,6 +24,9 @@ struct SummaryLine {
 
 std::vector<SummaryLine> summaryLines(const RecordReport& report);
 
+// What the report left out: "2 without three tips, 1 that cannot be read".
+std::string leftOutText(const RecordReport& report);
+
 // What each figure of the summary means, for the summary's help.
 std::string summaryHelp();
 

@@ -18,13 +18,13 @@ FetchSummary fetchResults(RecordStore& record, const RecordFilter& filter, const
       ++summary.missing;
       continue;
     }
-    const std::optional<RaceResult> result = resultFromPage(scanResultPage(*page), race.raceNo);
-    if (!result) {
+    const PageResult fromPage = resultFromPage(scanResultPage(*page), race);
+    if (!fromPage.result) {
       ++summary.unreadable;
       continue;
     }
     try {
-      record.addResult(race.id, *result);
+      record.addResult(race.id, *fromPage.result);
       ++summary.fetched;
     } catch (const RecordError& error) {
       if (error.kind() != RecordError::Kind::Failed) throw;

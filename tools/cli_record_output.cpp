@@ -96,6 +96,12 @@ Json reportJson(const RecordReport& r, const std::optional<RatingWeights>& weigh
   out["racesTipped"] = r.racesTipped;
   out["racesWithResults"] = r.racesWithResults;
   out["racesToJudge"] = kRacesToJudge;
+  out["racesWithoutTips"] = r.racesWithoutTips;
+  Json unreadable = Json::array();
+  for (const UnreadableRace& race : r.unreadable)
+    unreadable.push_back({{"date", race.date}, {"meetingName", race.meetingName}, {"race", race.raceNo},
+                          {"reason", race.reason}});
+  out["unreadable"] = unreadable;
   out["figures"] = figuresJson(r.figures);
   out["byTrack"] = groupsJson(r.byTrack);
   out["byDistance"] = groupsJson(r.byDistance);
@@ -190,12 +196,17 @@ Json raceJson(const RaceLine& race, const PlaceTerms& terms) {
               {"race", race.raceNo}, {"track", race.trackName}, {"metres", race.metres}, {"tips", tips}};
   out["finish"] = race.result ? Json(placingsText(*race.result)) : Json(nullptr);
   out["starters"] = race.result ? Json(race.result->starters) : Json(nullptr);
-  out["winDividend"] = race.result && race.result->winDividend ? Json(*race.result->winDividend) : Json(nullptr);
+  out["winDividends"] = race.result ? Json(race.result->winDividends) : Json::array();
   out["placeDividends"] = race.result ? Json(race.result->placeDividends) : Json::array();
   return out;
 }
 
 }  // namespace
+
+std::string unreadableRaceText(const UnreadableRace& race) {
+  return "left out race " + std::to_string(race.raceNo) + " of " + tableCell(fromUtf8(race.meetingName)) + " on " +
+         race.date + ": " + race.reason;
+}
 
 std::string reportOutput(const RecordReport& report, OutputForm form, const std::optional<RatingWeights>& weights) {
   if (form == OutputForm::Json) return line(reportJson(report, weights));

@@ -18,4 +18,7 @@ std::string reportOutput(const RecordReport& report, OutputForm form,
 
 std::string racesOutput(const std::vector<RaceLine>& races, const ReportOptions& options, OutputForm form);
 
+// "left out race 5 of Sunshine Coast on 2026-10-04: its kept runners cannot be read"
+std::string unreadableRaceText(const UnreadableRace& race);
+
 }  // namespace placewise

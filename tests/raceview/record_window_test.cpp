@@ -20,7 +20,7 @@
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
 #include "record/record_store.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 #include "record/record_writer.hpp"
 #include "service/addresses.hpp"
 #include "tests/record/record_test_support.hpp"
@@ -310,7 +310,7 @@ class RecordWindowTest : public QObject {
         for (int k = 0; k < c.races; ++k) {
           const std::string date = "2026-11-" + std::to_string(k / 10 + 10);
           const long long id = store.recordRace(testing::shownRace(date, k % 10 + 1));
-          store.addResult(id, {{{1}, {2}, {3}}, 8, 2.0, {1.2, 1.3, 1.4}});
+          store.addResult(id, {{{1}, {2}, {3}}, 8, {2.0}, {1.2, 1.3, 1.4}});
         }
       }
       RecordWindow record(file);

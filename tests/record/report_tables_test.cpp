@@ -18,7 +18,7 @@ std::vector<RaceLine> races(int count, bool withResults = true) {
     race.trackName = "ROSEHILL";
     race.metres = 1200;
     race.tips = {1, 2, 3};
-    if (withResults) race.result = RaceResult{{{1}, {5}, {6}, {7}}, 8, 2.0, {1.2, 1.5, 1.8}};
+    if (withResults) race.result = RaceResult{{{1}, {5}, {6}, {7}}, 8, {2.0}, {1.2, 1.5, 1.8}};
   }
   return lines;
 }
