@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kHeaders[RatingBreakdownModel::ColumnCount] = {
     "#.", "Horse Name", "Scr.", "Form", "Form Figure", "Weight", "Weight (kg)", "Weight Term",
-    "Barrier", "Barrier Figure", "Rating", "", "Place", "Win", "Chance", "Place chance", "Price"};
+    "Barrier", "Barrier Figure", "Rating", "", "Rating rank", "Win", "Chance", "Place chance", "Price"};
 
 QString qText(TextView text) { return QString::fromStdU16String(Text(trimSpacesView(text))); }
 
@@ -67,6 +67,13 @@ QString barLegend() {
   return QStringLiteral(
       "The bar shows the rating's three terms end to end: form (blue), weight (orange) and barrier (green); "
       "the shorter the bar, the better the runner.");
+}
+
+// The column is the runner's order by rating, which a recorded race shows
+// right under its finish: the two must not be taken for each other.
+QString rankExplanation() {
+  return QStringLiteral(
+      "The runner's rank by rating in this field: 1st is the best rated, the first tip. Not where it finished.");
 }
 
 }  // namespace
@@ -144,7 +151,7 @@ QVariant RatingBreakdownModel::display(int row, int column) const {
   if (isFigureColumn(column)) return shownFigure(figureOf(*r, column));
   switch (column) {
     case Scratched: return r->scratched ? QStringLiteral("scr") : QString();
-    case Place:
+    case RatingRank:
       if (r->place <= 0) return {};
       return QString::number(r->place) + qText(ordinalSuffix(static_cast<std::int16_t>(r->place)));
     case Win: return r->win ? QString::number(*r->win) + QLatin1Char('%') : QString();
@@ -165,7 +172,7 @@ QVariant RatingBreakdownModel::data(const QModelIndex& index, int role) const {
       if (isChanceColumn(column)) return chanceColumnTip(chanceColumn(column), chances_);
       return {};
     case Qt::TextAlignmentRole:
-      if (isFigureColumn(column) || isChanceColumn(column) || column == Win || column == Place)
+      if (isFigureColumn(column) || isChanceColumn(column) || column == Win || column == RatingRank)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     case Qt::ForegroundRole:
@@ -193,6 +200,7 @@ QVariant RatingBreakdownModel::headerData(int section, Qt::Orientation orientati
     if (section == Win || section == Rating) return ratingExplanationText();
     if (section == Bar) return barLegend();
     if (isChanceColumn(section)) return chanceColumnTip(chanceColumn(section), chances_);
+    if (section == RatingRank) return rankExplanation();
   }
   return {};
 }

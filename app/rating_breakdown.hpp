@@ -32,7 +32,7 @@ class RatingBreakdownModel : public QAbstractTableModel {
  public:
   enum Column {
     Number, Name, Scratched, Form, FormFigure, Weight, WeightKg, WeightTerm,
-    Barrier, BarrierFigure, Rating, Bar, Place, Win, Chance, PlaceChance, Price, ColumnCount
+    Barrier, BarrierFigure, Rating, Bar, RatingRank, Win, Chance, PlaceChance, Price, ColumnCount
   };
   // The column's RatingBar, for the delegate that draws it.
   static constexpr int BarRole = Qt::UserRole + 1;

@@ -1,8 +1,10 @@
 // The record window's controls, its two models and the charts. The figures
-// come whole from the record's report; here they are only put in words.
+// come whole from the record's report, and their words from the record's
+// report tables, as placewise-cli prints them; here they are only laid out.
 #include "app/record_window.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,8 @@
 #include "record/date_entry.hpp"
 #include "record/record_dates.hpp"
 #include "record/record_store.hpp"
+#include "record/report_statistics.hpp"
+#include "record/report_tables.hpp"
 #include "record/results.hpp"
 
 namespace placewise {
@@ -28,13 +32,15 @@ namespace {
 
 constexpr int kMostChartPoints = 1000;  // more points than pixels only cost drawing time
 
-QString percent(double share) { return QString::number(share * 100.0, 'f', 1) + QLatin1Char('%'); }
+QString qText(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QString rateText(const Rate& rate) {
-  return percent(rate.value()) + QStringLiteral(" (%1/%2)").arg(rate.hits).arg(rate.chances);
+QBrush greyedText() { return QApplication::palette().brush(QPalette::Disabled, QPalette::Text); }
+
+QString tooFewNote() {
+  return QStringLiteral("Greyed: %1; %2 races with results are needed.")
+      .arg(QLatin1String(kTooFewRaces))
+      .arg(kRacesToJudge);
 }
-
-QString units(double value) { return QString::number(value, 'f', 2); }
 
 QString placedText(const std::optional<bool>& placed) {
   if (!placed) return {};
@@ -53,10 +59,25 @@ QLineSeries* seriesOf(const std::vector<Point>& points, const QString& name, Val
   return series;
 }
 
-void showSeries(QChartView* view, const QString& title, const QString& unit, const QList<QLineSeries*>& series) {
+// A chart of too few races to judge says so in its title and draws its
+// lines in greys, each still in its own pattern.
+void greyOut(QChart* chart, const QList<QLineSeries*>& series) {
+  chart->setTitle(chart->title() + QStringLiteral("<br>") + QLatin1String(kTooFewRaces));
+  const Qt::PenStyle patterns[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+  for (qsizetype k = 0; k < series.size(); ++k) {
+    QPen pen(QColor(0x80, 0x80, 0x80).lighter(100 + 25 * static_cast<int>(k)));
+    pen.setWidth(2);
+    pen.setStyle(patterns[k % 3]);
+    series[k]->setPen(pen);
+  }
+}
+
+void showSeries(QChartView* view, const QString& title, const QString& unit, const QList<QLineSeries*>& series,
+                bool tooFew) {
   auto* chart = new QChart;
   chart->setTitle(title);
   for (QLineSeries* s : series) chart->addSeries(s);
+  if (tooFew) greyOut(chart, series);
   chart->createDefaultAxes();
   const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal), y = chart->axes(Qt::Vertical);
   if (!x.isEmpty()) x.front()->setTitleText(QStringLiteral("Races with results"));
@@ -73,16 +94,13 @@ void showSeries(QChartView* view, const QString& title, const QString& unit, con
   delete old;
 }
 
-QStringList groupRow(const QString& group, const ReportGroup& g) {
-  const RecordFigures& f = g.figures;
-  return {group,
-          QString::fromStdString(g.label),
-          QString::number(f.races),
-          rateText(f.tipPlaced[0]),
-          rateText(f.anyTipPlaced),
-          percent(f.chance),
-          units(f.lift(0)),
-          units(f.stakes.profit())};
+// The summary's lines: a heading alone, a figure under its label.
+QString summaryText(const std::vector<SummaryLine>& lines) {
+  QStringList texts;
+  for (const SummaryLine& line : lines)
+    texts << (line.figures.empty() ? qText(line.label)
+                                   : qText(line.label) + QStringLiteral(": ") + qText(line.figures));
+  return texts.join(QLatin1Char('\n'));
 }
 
 // The record for `options`, read off the window thread; never throws.
@@ -166,20 +184,26 @@ QVariant RecordRacesModel::data(const QModelIndex& index, int role) const {
 QVariant RecordRacesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   static const char* const kNames[] = {"Date",    "Meeting", "Race",       "1st tip",    "2nd tip",
                                        "3rd tip", "Finish",  "1st placed", "2nd placed", "3rd placed"};
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 10) return {};
-  return QString::fromLatin1(kNames[section]);
+  static const char* const kCounts[] = {
+      "The race day",
+      "The meeting's name",
+      "The race number",
+      "The runner number and name of the best-rated runner, as first shown",
+      "The second best-rated runner, as first shown",
+      "The third best-rated runner, as first shown",
+      "The first four home, by runner number; = joins a dead heat",
+      "Whether the 1st tip finished within the places paid; empty without a result or when it was scratched",
+      "Whether the 2nd tip finished within the places paid",
+      "Whether the 3rd tip finished within the places paid"};
+  if (orientation != Qt::Horizontal || section < 0 || section >= 10) return {};
+  if (role == Qt::DisplayRole) return QString::fromLatin1(kNames[section]);
+  if (role == Qt::ToolTipRole) return QString::fromLatin1(kCounts[section]);
+  return {};
 }
 
 void RecordGroupsModel::setReport(const RecordReport& report) {
   beginResetModel();
-  rows_.clear();
-  for (const TipRankFigures& t : report.byTipRank)
-    rows_.push_back({QStringLiteral("Tip rank"), QString::fromStdString(t.label), QString::number(t.placed.chances),
-                     rateText(t.placed), QString(), percent(report.figures.chance), units(t.lift),
-                     units(t.stakes.profit())});
-  for (const ReportGroup& g : report.byTrack) rows_.push_back(groupRow(QStringLiteral("Track"), g));
-  for (const ReportGroup& g : report.byDistance) rows_.push_back(groupRow(QStringLiteral("Distance"), g));
-  for (const ReportGroup& g : report.byFieldSize) rows_.push_back(groupRow(QStringLiteral("Field size"), g));
+  rows_ = breakdownRows(report);
   endResetModel();
 }
 
@@ -187,18 +211,27 @@ int RecordGroupsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int RecordGroupsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
+int RecordGroupsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(breakdownColumns().size());
+}
 
 QVariant RecordGroupsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return rows_[static_cast<std::size_t>(index.row())].value(index.column());
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  const BreakdownRow& row = rows_[static_cast<std::size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return qText(row.cells[static_cast<std::size_t>(index.column())]);
+    case Qt::ForegroundRole: return row.greyed ? QVariant(greyedText()) : QVariant();
+    case Qt::ToolTipRole: return row.greyed ? QVariant(tooFewNote()) : QVariant();
+    default: return {};
+  }
 }
 
 QVariant RecordGroupsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  static const char* const kNames[] = {"Breakdown",      "Group",  "Races", "Tip placed",
-                                       "Any tip placed", "Chance", "Lift",  "Profit (units)"};
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8) return {};
-  return QString::fromLatin1(kNames[section]);
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  const BreakdownColumn& column = breakdownColumns()[static_cast<std::size_t>(section)];
+  if (role == Qt::DisplayRole) return qText(column.title);
+  if (role == Qt::ToolTipRole) return qText(column.counts);
+  return {};
 }
 
 RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, QWidget* parent)
@@ -348,47 +381,41 @@ bool RecordWindow::checkPeriod() {
   return false;
 }
 
+// Greyed whole, with every figure, when there are too few races to judge.
 void RecordWindow::showSummary() {
-  const RecordReport& r = report_;
-  const RecordFigures& f = r.figures;
-  const QString period = QString::fromStdString(r.options.filter.from.value_or("the first race")) +
-                         QStringLiteral(" to ") + QString::fromStdString(r.options.filter.to.value_or("the last"));
-  QStringList lines = {
-      QStringLiteral("Period: ") + period,
-      QStringLiteral("Place terms: ") + QString::fromStdString(r.termsText),
-      QStringLiteral("Races tipped: %1, with results: %2").arg(r.racesTipped).arg(r.racesWithResults),
-      QString(),
-      QStringLiteral("Place strike rate (tips as first shown)"),
-      QStringLiteral("  1st tip: ") + rateText(f.tipPlaced[0]),
-      QStringLiteral("  2nd tip: ") + rateText(f.tipPlaced[1]),
-      QStringLiteral("  3rd tip: ") + rateText(f.tipPlaced[2]),
-      QStringLiteral("  Any tip placed: ") + rateText(f.anyTipPlaced),
-      QStringLiteral("Win strike rate, 1st tip: ") + rateText(f.tipWon[0]),
-      QString(),
-      QStringLiteral("What chance alone gives: one runner ") + percent(f.chance) + QStringLiteral(", any of three ") +
-          percent(f.chanceAny),
-      QStringLiteral("Lift over chance: 1st tip %1, any tip %2").arg(units(f.lift(0)), units(f.liftAny())),
-      QString(),
-      QStringLiteral("Each way, level stakes (%1 races with dividends)").arg(f.stakes.races),
-      QStringLiteral("  Turnover: %1 units, profit: %2 units").arg(units(f.stakes.turnover), units(f.stakes.profit())),
-      QStringLiteral("  Return on turnover: ") + percent(f.stakes.returnOnTurnover()),
-  };
-  lblSummary->setText(lines.join(QLatin1Char('\n')));
+  lblSummary->setText(summaryText(summaryLines(report_)));
+  lblSummary->setToolTip(qText(summaryHelp()));
+  QPalette palette = QApplication::palette();
+  if (report_.figures.tooFewToJudge()) palette.setBrush(QPalette::WindowText, greyedText());
+  lblSummary->setPalette(palette);
 }
 
 void RecordWindow::showCharts() {
-  const QString terms = QString::fromStdString(report_.termsText);
-  showSeries(chtProfit, QStringLiteral("Cumulative each-way profit"), QStringLiteral("Units"),
-             {seriesOf(report_.cumulativeProfit, QStringLiteral("Profit, level stakes"),
-                       [](const ProfitPoint& p) { return p.profit; })});
+  const QString terms = QStringLiteral("Place terms: ") + qText(report_.termsText);
+  const bool tooFew = report_.figures.tooFewToJudge();
+  showSeries(chtProfit, QStringLiteral("Cumulative profit, level stakes"), QStringLiteral("Units"),
+             {seriesOf(report_.cumulativeProfit, QStringLiteral("Each way"),
+                       [](const ProfitPoint& p) { return p.profit; }),
+              seriesOf(report_.cumulativeProfit, QStringLiteral("Win"),
+                       [](const ProfitPoint& p) { return p.winProfit; }),
+              seriesOf(report_.cumulativeProfit, QStringLiteral("Place"),
+                       [](const ProfitPoint& p) { return p.placeProfit; })},
+             tooFew);
   showSeries(chtStrikeRate, QStringLiteral("Place strike rate, last %1 races").arg(kRollingRaces),
              QStringLiteral("Percent"),
-             {seriesOf(report_.rollingPlaceRate, QStringLiteral("Tips placed"),
+             {seriesOf(report_.rollingPlaceRate, QStringLiteral("Tips, average"),
                        [](const RatePoint& p) { return p.placeRate * 100.0; }),
               seriesOf(report_.rollingPlaceRate, QStringLiteral("Chance"),
-                       [](const RatePoint& p) { return p.chance * 100.0; })});
-  chtProfit->setToolTip(terms);
-  chtStrikeRate->setToolTip(terms);
+                       [](const RatePoint& p) { return p.chance * 100.0; })},
+             tooFew);
+  chtProfit->setToolTip(
+      terms + QStringLiteral("\nThe three tips' profit at one unit win and one unit place on each tip that started, "
+                             "in races whose dividends are known: each way, and its win bets and place bets apart."));
+  chtStrikeRate->setToolTip(
+      terms + QStringLiteral("\nTips, average: of the three tips' starts in the last %1 races, the share that "
+                             "placed. Chance: places paid / starters over the same races, what a runner "
+                             "drawn at random would do. Their ratio is the lift: above 1, better than chance.")
+                  .arg(kRollingRaces));
 }
 
 }  // namespace placewise

@@ -27,6 +27,7 @@
 #include "app/window_task.hpp"
 #include "record/record_store.hpp"
 #include "record/report.hpp"
+#include "record/report_tables.hpp"
 
 QT_FORWARD_DECLARE_CLASS(QChartView)
 
@@ -52,7 +53,9 @@ class RecordRacesModel : public QAbstractTableModel {
   PlaceTerms terms_;
 };
 
-// The breakdowns: one row per track, distance band, field size and tip rank.
+// The breakdowns: for all races and for each track, distance band and
+// field size, one row per tip and one for any tip; a group of too few races
+// to judge greyed. Each header's tooltip says what its column counts.
 class RecordGroupsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -65,7 +68,7 @@ class RecordGroupsModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  std::vector<QStringList> rows_;
+  std::vector<BreakdownRow> rows_;
 };
 
 // Where the results pages of the recorded races are published; either

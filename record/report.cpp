@@ -1,11 +1,15 @@
 // Each race with a result is worked out once (which tips started, placed
-// and won, what they returned, the race's chance) and that outcome is added
-// to the whole report, to its groups and to the rolling window.
+// and won, what they returned, the race's chances) and that outcome is
+// added to the whole report, to its groups and to the rolling window. Each
+// strike rate is tallied with the chance of every race it counts, so its
+// p-value is worked out once the races are in.
 #include "record/report.hpp"
 
 #include <algorithm>
 #include <deque>
 #include <map>
+
+#include "record/report_statistics.hpp"
 
 namespace placewise {
 namespace {
@@ -18,9 +22,26 @@ constexpr const char* kTipLabels[] = {"1st tip", "2nd tip", "3rd tip"};
 // What one race gave.
 struct RaceOutcome {
   std::array<bool, kTips> started{}, placed{}, won{};
-  double chance = 0.0, chanceAny = 0.0;
+  double chance = 0.0, chanceAny = 0.0;  // of one runner placing, of any of three placing
+  double winChance = 0.0, winChanceAny = 0.0;  // of one runner winning, of any of three winning
   bool dividendsKnown = false;
-  std::array<Stakes, kTips> stakes;  // each with races 0; the race is counted once
+  std::array<Stakes, kTips> winStakes, placeStakes;  // only turnover and returns; the race is counted once
+};
+
+// A strike rate as it is counted: the sum of the chances of its chances,
+// and the misses in a row so far.
+struct RateTally {
+  double chanceSum = 0.0;
+  int misses = 0;
+};
+
+// A set of races' figures and the tallies of their strike rates; any tip's
+// are tested race by race, so each race's chance is kept for them.
+struct FiguresTally {
+  RecordFigures figures;
+  std::array<RateTally, kTips> placed, won;
+  RateTally anyPlaced, anyWon;
+  ChanceCounts anyPlacedChances, anyWonChances;
 };
 
 bool isScratched(const RaceLine& race, int number) {
@@ -66,12 +87,14 @@ bool dividendsKnown(const RaceResult& result, int places) {
 }
 
 void stake(RaceOutcome& outcome, const RaceResult& result, int rank, int number, int places) {
-  Stakes& s = outcome.stakes[static_cast<std::size_t>(rank)];
-  s.turnover += 1.0;
-  if (outcome.won[static_cast<std::size_t>(rank)]) s.returned += winDividendOf(result, number).value_or(0.0);
+  const auto i = static_cast<std::size_t>(rank);
+  Stakes& win = outcome.winStakes[i];
+  win.turnover += 1.0;
+  if (outcome.won[i]) win.returned += winDividendOf(result, number).value_or(0.0);
   if (places <= 1) return;
-  s.turnover += 1.0;
-  if (outcome.placed[static_cast<std::size_t>(rank)]) s.returned += placeDividend(result, number).value_or(0.0);
+  Stakes& place = outcome.placeStakes[i];
+  place.turnover += 1.0;
+  if (outcome.placed[i]) place.returned += placeDividend(result, number).value_or(0.0);
 }
 
 RaceOutcome outcomeOf(const RaceLine& race, const PlaceTerms& terms) {
@@ -81,6 +104,8 @@ RaceOutcome outcomeOf(const RaceLine& race, const PlaceTerms& terms) {
   RaceOutcome outcome;
   outcome.chance = static_cast<double>(places) / starters;
   outcome.chanceAny = chanceOfAny(starters, places);
+  outcome.winChance = 1.0 / starters;
+  outcome.winChanceAny = chanceOfAny(starters, 1);
   outcome.dividendsKnown = dividendsKnown(result, places);
   for (int k = 0; k < kTips; ++k) {
     const auto i = static_cast<std::size_t>(k);
@@ -95,41 +120,86 @@ RaceOutcome outcomeOf(const RaceLine& race, const PlaceTerms& terms) {
   return outcome;
 }
 
-void addStakes(Stakes& to, const Stakes& from) {
-  to.turnover += from.turnover;
-  to.returned += from.returned;
+void count(Rate& rate, RateTally& tally, bool hit, double chance) {
+  ++rate.chances;
+  rate.hits += hit;
+  tally.chanceSum += chance;
+  tally.misses = hit ? 0 : tally.misses + 1;
+  rate.longestLosingRun = std::max(rate.longestLosingRun, tally.misses);
+}
+
+// The race's win bets, place bets and both, for each tip and for the three.
+void addStakes(RecordFigures& f, const RaceOutcome& o) {
+  Stakes win, place;
+  for (std::size_t k = 0; k < kTips; ++k) {
+    const Stakes &w = o.winStakes[k], &p = o.placeStakes[k];
+    f.winStakesByTip[k].addRace(w.turnover, w.returned);
+    f.placeStakesByTip[k].addRace(p.turnover, p.returned);
+    f.stakesByTip[k].addRace(w.turnover + p.turnover, w.returned + p.returned);
+    win.turnover += w.turnover;
+    win.returned += w.returned;
+    place.turnover += p.turnover;
+    place.returned += p.returned;
+  }
+  f.winStakes.addRace(win.turnover, win.returned);
+  f.placeStakes.addRace(place.turnover, place.returned);
+  f.stakes.addRace(win.turnover + place.turnover, win.returned + place.returned);
 }
 
 // Adds a race to figures whose chances are still sums (see finish).
-void add(RecordFigures& f, const RaceOutcome& o) {
+void add(FiguresTally& t, const RaceOutcome& o) {
+  RecordFigures& f = t.figures;
   ++f.races;
-  bool any = false;
+  bool anyPlaced = false, anyWon = false;
   for (std::size_t k = 0; k < kTips; ++k) {
     if (!o.started[k]) continue;
-    ++f.tipPlaced[k].chances;
-    ++f.tipWon[k].chances;
-    f.tipPlaced[k].hits += o.placed[k];
-    f.tipWon[k].hits += o.won[k];
-    any = any || o.placed[k];
+    count(f.tipPlaced[k], t.placed[k], o.placed[k], o.chance);
+    count(f.tipWon[k], t.won[k], o.won[k], o.winChance);
+    anyPlaced = anyPlaced || o.placed[k];
+    anyWon = anyWon || o.won[k];
   }
-  ++f.anyTipPlaced.chances;
-  f.anyTipPlaced.hits += any;
+  count(f.anyTipPlaced, t.anyPlaced, anyPlaced, o.chanceAny);
+  count(f.anyTipWon, t.anyWon, anyWon, o.winChanceAny);
+  t.anyPlacedChances.add(o.chanceAny);
+  t.anyWonChances.add(o.winChanceAny);
   f.chance += o.chance;
   f.chanceAny += o.chanceAny;
-  if (!o.dividendsKnown) return;
-  ++f.stakes.races;
-  for (std::size_t k = 0; k < kTips; ++k) {
-    ++f.stakesByTip[k].races;
-    addStakes(f.stakesByTip[k], o.stakes[k]);
-    addStakes(f.stakes, o.stakes[k]);
-  }
+  f.winChance += o.winChance;
+  if (o.dividendsKnown) addStakes(f, o);
 }
 
-// Turns the sums of chances into averages.
-void finish(RecordFigures& f) {
-  if (f.races == 0) return;
+// A tip's strike rate against chance by the exact binomial test at its
+// average chance: the races' chances differ a little, and the binomial at
+// their average never understates the p-value of a count of hits at least
+// one above what chance gives (Hoeffding, 1956).
+void judgeAtAverage(Rate& rate, const RateTally& tally) {
+  rate.chance = rate.chances > 0 ? tally.chanceSum / rate.chances : 0.0;
+  rate.pValue = binomialUpperTail(rate.hits, rate.chances, rate.chance);
+}
+
+// Any of three tips against chance: the chance of any of three runners
+// placing runs from about a half in large fields to certain in small ones,
+// too far apart for one average, so each race keeps its own (the exact
+// Poisson-binomial tail).
+void judgeRaceByRace(Rate& rate, const ChanceCounts& chances) {
+  rate.chance = chances.mean();
+  rate.pValue = chances.upperTail(rate.hits);
+}
+
+// Turns the sums of chances into averages and judges each strike rate.
+RecordFigures finish(FiguresTally& t) {
+  RecordFigures& f = t.figures;
+  for (std::size_t k = 0; k < kTips; ++k) {
+    judgeAtAverage(f.tipPlaced[k], t.placed[k]);
+    judgeAtAverage(f.tipWon[k], t.won[k]);
+  }
+  judgeRaceByRace(f.anyTipPlaced, t.anyPlacedChances);
+  judgeRaceByRace(f.anyTipWon, t.anyWonChances);
+  if (f.races == 0) return f;
   f.chance /= f.races;
   f.chanceAny /= f.races;
+  f.winChance /= f.races;
+  return f;
 }
 
 int distanceBandIndex(int metres) {
@@ -150,13 +220,10 @@ int fieldSizeBandIndex(int starters) {
 
 // Groups in a fixed order of labels, the empty ones left out.
 template <std::size_t N>
-std::vector<ReportGroup> bandGroups(const std::array<RecordFigures, N>& figures, const char* const (&labels)[N]) {
+std::vector<ReportGroup> bandGroups(std::array<FiguresTally, N>& tallies, const char* const (&labels)[N]) {
   std::vector<ReportGroup> groups;
-  for (std::size_t k = 0; k < N; ++k) {
-    if (figures[k].races == 0) continue;
-    groups.push_back({labels[k], figures[k]});
-    finish(groups.back().figures);
-  }
+  for (std::size_t k = 0; k < N; ++k)
+    if (tallies[k].figures.races > 0) groups.push_back({labels[k], finish(tallies[k])});
   return groups;
 }
 
@@ -198,12 +265,23 @@ std::vector<TipRankFigures> tipRankRows(const RecordFigures& f) {
   std::vector<TipRankFigures> rows;
   for (int k = 0; k < kTips; ++k) {
     const auto i = static_cast<std::size_t>(k);
-    rows.push_back({kTipLabels[i], f.tipPlaced[i], f.tipWon[i], f.lift(k), f.stakesByTip[i]});
+    rows.push_back({kTipLabels[i], f.tipPlaced[i], f.tipWon[i], f.lift(k), f.stakesByTip[i], f.winStakesByTip[i],
+                    f.placeStakesByTip[i]});
   }
   return rows;
 }
 
 }  // namespace
+
+void Stakes::addRace(double raceTurnover, double raceReturned) {
+  ++races;
+  turnover += raceTurnover;
+  returned += raceReturned;
+  peakProfit = std::max(peakProfit, profit());
+  largestDrawdown = std::max(largestDrawdown, peakProfit - profit());
+}
+
+bool RecordFigures::tooFewToJudge() const { return tooFewRacesToJudge(races); }
 
 std::string distanceBand(int metres) { return kDistanceBands[distanceBandIndex(metres)]; }
 
@@ -221,9 +299,10 @@ RecordReport reportOf(const std::vector<RaceLine>& races, const ReportOptions& o
   RecordReport report;
   report.options = options;
   report.termsText = placeTermsText(options.terms);
-  std::map<std::string, RecordFigures> tracks;
-  std::array<RecordFigures, std::size(kDistanceBands)> distances;
-  std::array<RecordFigures, std::size(kFieldSizeBands)> fieldSizes;
+  FiguresTally all;
+  std::map<std::string, FiguresTally> tracks;
+  std::array<FiguresTally, std::size(kDistanceBands)> distances;
+  std::array<FiguresTally, std::size(kFieldSizeBands)> fieldSizes;
   RollingWindow rolling;
   for (const RaceLine& race : races) {
     if (race.tips.size() < kTips) {
@@ -236,18 +315,18 @@ RecordReport reportOf(const std::vector<RaceLine>& races, const ReportOptions& o
     if (!race.result) continue;
     ++report.racesWithResults;
     const RaceOutcome outcome = outcomeOf(race, options.terms);
-    add(report.figures, outcome);
+    add(all, outcome);
     add(tracks[race.trackName], outcome);
     add(distances[static_cast<std::size_t>(distanceBandIndex(race.metres))], outcome);
     add(fieldSizes[static_cast<std::size_t>(fieldSizeBandIndex(race.result->starters))], outcome);
-    if (outcome.dividendsKnown) report.cumulativeProfit.push_back({race.date, report.figures.stakes.profit()});
+    if (outcome.dividendsKnown) {
+      const RecordFigures& f = all.figures;
+      report.cumulativeProfit.push_back({race.date, f.stakes.profit(), f.winStakes.profit(), f.placeStakes.profit()});
+    }
     report.rollingPlaceRate.push_back(rolling.add(race.date, outcome));
   }
-  finish(report.figures);
-  for (auto& [track, figures] : tracks) {
-    finish(figures);
-    report.byTrack.push_back({track, figures});
-  }
+  report.figures = finish(all);
+  for (auto& [track, tally] : tracks) report.byTrack.push_back({track, finish(tally)});
   report.byDistance = bandGroups(distances, kDistanceBands);
   report.byFieldSize = bandGroups(fieldSizes, kFieldSizeBands);
   report.byTipRank = tipRankRows(report.figures);

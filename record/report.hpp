@@ -48,10 +48,15 @@ struct UnreadableRace {
   std::string reason;  // "its kept result cannot be read back", "its kept runners cannot be read"
 };
 
-// A share: hits out of chances.
+// A strike rate: hits out of chances, in date order, beside what chance
+// alone gives over the same chances.
 struct Rate {
   int hits = 0, chances = 0;
+  double chance = 0.0;       // the share chance alone gives, averaged over the chances
+  double pValue = 1.0;       // how likely chance alone is to give `hits` or more
+  int longestLosingRun = 0;  // the most chances in a row without a hit
   double value() const { return chances > 0 ? static_cast<double>(hits) / chances : 0.0; }
+  double lift() const { return chance > 0.0 ? value() / chance : 0.0; }
 };
 
 // Level stakes: one unit win and one unit place on each tip that started,
@@ -61,23 +66,38 @@ struct Stakes {
   int races = 0;          // races with dividends known
   double turnover = 0.0;  // units staked
   double returned = 0.0;  // units paid back, stakes included
+  double peakProfit = 0.0;       // the highest the cumulative profit stood, from 0 before the first race
+  double largestDrawdown = 0.0;  // the largest fall of the cumulative profit from an earlier peak
   double profit() const { return returned - turnover; }
   double returnOnTurnover() const { return turnover > 0.0 ? profit() / turnover : 0.0; }
+  // Adds the next race's turnover and returns, and follows the peak and
+  // the drawdown of the cumulative profit.
+  void addRace(double raceTurnover, double raceReturned);
 };
 
-// The figures of a set of races with results.
+// The figures of a set of races with results. Each strike rate's chance
+// is the one that fits it: a tip placing beside one runner placing (places
+// paid / starters), any tip placing beside any of three runners drawn at
+// random placing, a tip winning beside one runner winning (1 / starters),
+// any tip winning beside any of three winning; each averaged over the races
+// the rate counts.
 struct RecordFigures {
   int races = 0;                  // races with results
   std::array<Rate, 3> tipPlaced;  // by tip rank; a tip that did not start is no chance
   std::array<Rate, 3> tipWon;     // by tip rank: tipWon[0] is the 1st tip's win strike rate
   Rate anyTipPlaced;              // a race counts when one of its tips placed
+  Rate anyTipWon;                 // a race counts when one of its tips won
   double chance = 0.0;     // places paid / starters, averaged over the races
   double chanceAny = 0.0;  // the chance that one of three runners drawn at random places, averaged
-  std::array<Stakes, 3> stakesByTip;
-  Stakes stakes;           // all three tips
-  // A tip rank's place strike rate over chance; 0 without races.
-  double lift(int rank) const { return chance > 0.0 ? tipPlaced[rank].value() / chance : 0.0; }
-  double liftAny() const { return chanceAny > 0.0 ? anyTipPlaced.value() / chanceAny : 0.0; }
+  double winChance = 0.0;  // 1 / starters, averaged over the races
+  std::array<Stakes, 3> stakesByTip;  // each way
+  Stakes stakes;                      // each way, all three tips
+  std::array<Stakes, 3> winStakesByTip, placeStakesByTip;  // the win bets and the place bets apart
+  Stakes winStakes, placeStakes;                           // the same, all three tips
+  // A tip rank's place strike rate over its chance; 0 without races.
+  double lift(int rank) const { return tipPlaced[static_cast<std::size_t>(rank)].lift(); }
+  double liftAny() const { return anyTipPlaced.lift(); }
+  bool tooFewToJudge() const;
 };
 
 struct ReportGroup {
@@ -90,13 +110,16 @@ struct TipRankFigures {
   std::string label;  // "1st tip", "2nd tip", "3rd tip"
   Rate placed, won;
   double lift = 0.0;  // place strike rate over chance
-  Stakes stakes;
+  Stakes stakes;  // each way
+  Stakes winStakes, placeStakes;
 };
 
-// One point of the cumulative each-way profit, after each race with dividends.
+// One point of the cumulative profit of the three tips, after each race
+// with dividends: each way, and its win and place bets apart.
 struct ProfitPoint {
   std::string date;
   double profit = 0.0;
+  double winProfit = 0.0, placeProfit = 0.0;
 };
 
 // The place strike rate of all three tips over the last 50 races with

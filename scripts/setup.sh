@@ -15,7 +15,7 @@ packages=(
   dpkg-dev file help2man desktop-file-utils appstream
   python3-lxml time
   ccache libsqlite3-dev zlib1g-dev qt6-charts-dev lintian xdotool
-  libeigen3-dev
+  libboost-math-dev libeigen3-dev
 )
 
 missing=()

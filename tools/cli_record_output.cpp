@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "record/figure_text.hpp"
 #include "record/race_table.hpp"
+#include "record/report_statistics.hpp"
+#include "record/report_tables.hpp"
 #include "tips/table_cells.hpp"
 
 namespace placewise {
@@ -15,31 +18,64 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFigureColumns =
     "races,1st placed,2nd placed,3rd placed,any placed,1st won,chance,chance any,lift 1st,lift any,"
-    "races with dividends,turnover,returned,profit,return on turnover";
+    "races with dividends,turnover,returned,profit,return on turnover,"
+    "1st placed low,1st placed high,1st placed p,2nd placed low,2nd placed high,2nd placed p,"
+    "3rd placed low,3rd placed high,3rd placed p,any placed low,any placed high,any placed p,"
+    "1st won low,1st won high,1st won p,win chance,"
+    "1st placed longest losing run,1st placed expected losing run,any placed longest losing run,"
+    "any placed expected losing run,win profit,place profit,largest drawdown,too few races to judge";
 
 std::string line(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
-Json rateJson(const Rate& rate) { return {{"hits", rate.hits}, {"chances", rate.chances}, {"rate", rate.value()}}; }
+Json rateJson(const Rate& rate) {
+  const Interval interval = wilsonInterval(rate.hits, rate.chances);
+  return {{"hits", rate.hits},
+          {"chances", rate.chances},
+          {"rate", rate.value()},
+          {"interval", {interval.low, interval.high}},
+          {"chance", rate.chance},
+          {"pValue", rate.pValue},
+          {"longestLosingRun", rate.longestLosingRun},
+          {"expectedLosingRun", expectedLongestLosingRun(rate.chances, rate.value())}};
+}
 
 Json stakesJson(const Stakes& s) {
   return {{"races", s.races},   {"turnover", s.turnover}, {"returned", s.returned},
-          {"profit", s.profit()}, {"returnOnTurnover", s.returnOnTurnover()}};
+          {"profit", s.profit()}, {"returnOnTurnover", s.returnOnTurnover()}, {"largestDrawdown", s.largestDrawdown}};
+}
+
+Json stakesJson(const std::array<Stakes, 3>& byTip) {
+  Json out = Json::array();
+  for (const Stakes& s : byTip) out.push_back(stakesJson(s));
+  return out;
 }
 
 Json figuresJson(const RecordFigures& f) {
-  Json placed = Json::array(), won = Json::array(), lift = Json::array(), stakes = Json::array();
+  Json placed = Json::array(), won = Json::array(), lift = Json::array();
   for (int k = 0; k < 3; ++k) {
     placed.push_back(rateJson(f.tipPlaced[static_cast<std::size_t>(k)]));
     won.push_back(rateJson(f.tipWon[static_cast<std::size_t>(k)]));
     lift.push_back(f.lift(k));
-    stakes.push_back(stakesJson(f.stakesByTip[static_cast<std::size_t>(k)]));
   }
-  return {{"races", f.races},         {"tipPlaced", placed}, {"tipWon", won},
-          {"anyTipPlaced", rateJson(f.anyTipPlaced)}, {"chance", f.chance}, {"chanceAny", f.chanceAny},
-          {"lift", lift},             {"liftAny", f.liftAny()}, {"stakes", stakesJson(f.stakes)},
-          {"stakesByTip", stakes}};
+  return {{"races", f.races},
+          {"tooFewRacesToJudge", f.tooFewToJudge()},
+          {"tipPlaced", placed},
+          {"tipWon", won},
+          {"anyTipPlaced", rateJson(f.anyTipPlaced)},
+          {"anyTipWon", rateJson(f.anyTipWon)},
+          {"chance", f.chance},
+          {"chanceAny", f.chanceAny},
+          {"winChance", f.winChance},
+          {"lift", lift},
+          {"liftAny", f.liftAny()},
+          {"stakes", stakesJson(f.stakes)},
+          {"stakesByTip", stakesJson(f.stakesByTip)},
+          {"winStakes", stakesJson(f.winStakes)},
+          {"placeStakes", stakesJson(f.placeStakes)},
+          {"winStakesByTip", stakesJson(f.winStakesByTip)},
+          {"placeStakesByTip", stakesJson(f.placeStakesByTip)}};
 }
 
 Json groupsJson(const std::vector<ReportGroup>& groups) {
@@ -59,6 +95,7 @@ Json reportJson(const RecordReport& r, const std::optional<RatingWeights>& weigh
   if (weights) out["weights"] = {weights->weight, weights->form, weights->barrier};
   out["racesTipped"] = r.racesTipped;
   out["racesWithResults"] = r.racesWithResults;
+  out["racesToJudge"] = kRacesToJudge;
   out["racesWithoutTips"] = r.racesWithoutTips;
   Json unreadable = Json::array();
   for (const UnreadableRace& race : r.unreadable)
@@ -72,10 +109,12 @@ Json reportJson(const RecordReport& r, const std::optional<RatingWeights>& weigh
   Json ranks = Json::array();
   for (const TipRankFigures& t : r.byTipRank)
     ranks.push_back({{"label", t.label}, {"placed", rateJson(t.placed)}, {"won", rateJson(t.won)},
-                     {"lift", t.lift}, {"stakes", stakesJson(t.stakes)}});
+                     {"lift", t.lift}, {"stakes", stakesJson(t.stakes)}, {"winStakes", stakesJson(t.winStakes)},
+                     {"placeStakes", stakesJson(t.placeStakes)}});
   out["byTipRank"] = ranks;
   Json profit = Json::array(), rolling = Json::array();
-  for (const ProfitPoint& p : r.cumulativeProfit) profit.push_back({{"date", p.date}, {"profit", p.profit}});
+  for (const ProfitPoint& p : r.cumulativeProfit)
+    profit.push_back({{"date", p.date}, {"profit", p.profit}, {"win", p.winProfit}, {"place", p.placeProfit}});
   for (const RatePoint& p : r.rollingPlaceRate)
     rolling.push_back({{"date", p.date}, {"placeRate", p.placeRate}, {"chance", p.chance}});
   out["cumulativeProfit"] = profit;
@@ -83,27 +122,36 @@ Json reportJson(const RecordReport& r, const std::optional<RatingWeights>& weigh
   return out;
 }
 
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+std::string share(double value) { return fixedText(value, 6); }
+
+void appendCsvFigures(std::string& out, std::initializer_list<double> values) {
+  for (double value : values) out += "," + share(value);
 }
 
-std::string percent(double share) { return fixed(share * 100.0, 1) + "%"; }
+void appendCsvJudgement(std::string& out, const Rate& rate) {
+  const Interval interval = wilsonInterval(rate.hits, rate.chances);
+  appendCsvFigures(out, {interval.low, interval.high, rate.pValue});
+}
 
-std::string rateText(const Rate& rate) {
-  return std::to_string(rate.hits) + "/" + std::to_string(rate.chances) + " " + percent(rate.value());
+void appendCsvLosingRun(std::string& out, const Rate& rate) {
+  out += "," + std::to_string(rate.longestLosingRun);
+  appendCsvFigures(out, {expectedLongestLosingRun(rate.chances, rate.value())});
 }
 
 void appendFigureCsv(std::string& out, const std::string& group, const std::string& label, const RecordFigures& f) {
   out += group + "," + guardedCsvField(label) + "," + std::to_string(f.races);
   for (const Rate& rate : {f.tipPlaced[0], f.tipPlaced[1], f.tipPlaced[2], f.anyTipPlaced, f.tipWon[0]})
-    out += "," + fixed(rate.value(), 6);
-  for (double value : {f.chance, f.chanceAny, f.lift(0), f.liftAny()}) out += "," + fixed(value, 6);
+    appendCsvFigures(out, {rate.value()});
+  appendCsvFigures(out, {f.chance, f.chanceAny, f.lift(0), f.liftAny()});
   out += "," + std::to_string(f.stakes.races);
-  for (double value : {f.stakes.turnover, f.stakes.returned, f.stakes.profit(), f.stakes.returnOnTurnover()})
-    out += "," + fixed(value, 6);
-  out += "\r\n";
+  appendCsvFigures(out, {f.stakes.turnover, f.stakes.returned, f.stakes.profit(), f.stakes.returnOnTurnover()});
+  for (const Rate& rate : {f.tipPlaced[0], f.tipPlaced[1], f.tipPlaced[2], f.anyTipPlaced, f.tipWon[0]})
+    appendCsvJudgement(out, rate);
+  appendCsvFigures(out, {f.winChance});
+  appendCsvLosingRun(out, f.tipPlaced[0]);
+  appendCsvLosingRun(out, f.anyTipPlaced);
+  appendCsvFigures(out, {f.winStakes.profit(), f.placeStakes.profit(), f.stakes.largestDrawdown});
+  out += f.tooFewToJudge() ? ",yes\r\n" : ",no\r\n";
 }
 
 std::string reportCsv(const RecordReport& r) {
@@ -115,48 +163,25 @@ std::string reportCsv(const RecordReport& r) {
   return out;
 }
 
-}  // namespace
-
-std::string leftOutText(const RecordReport& r) {
-  return std::to_string(r.racesWithoutTips) + " without three tips, " + std::to_string(r.unreadable.size()) +
-         " that cannot be read";
+std::string tableLine(const std::vector<std::string>& cells) {
+  std::string out;
+  for (const std::string& cell : cells) out += (out.empty() ? "" : "\t") + tableCell(fromUtf8(cell));
+  return out + "\n";
 }
 
-std::string unreadableRaceText(const UnreadableRace& race) {
-  return "left out race " + std::to_string(race.raceNo) + " of " + tableCell(fromUtf8(race.meetingName)) + " on " +
-         race.date + ": " + race.reason;
-}
-
-namespace {
-
-void appendGroupTable(std::string& out, const char* title, const std::vector<ReportGroup>& groups) {
-  out += std::string("\n") + title + "\tRaces\tAny tip placed\tChance (any)\t1st tip placed\tEach-way profit\n";
-  for (const ReportGroup& g : groups)
-    out += tableCell(fromUtf8(g.label)) + "\t" + std::to_string(g.figures.races) + "\t" +
-           rateText(g.figures.anyTipPlaced) + "\t" + percent(g.figures.chanceAny) + "\t" +
-           rateText(g.figures.tipPlaced[0]) + "\t" + fixed(g.figures.stakes.profit(), 2) + "\n";
-}
-
+// The summary's lines, a label and its figures in two cells, then the
+// breakdown under its column titles.
 std::string reportTables(const RecordReport& r, const std::optional<RatingWeights>& weights) {
-  const RecordFigures& f = r.figures;
-  std::string out = "Period\t" + r.options.filter.from.value_or("start") + " to " + r.options.filter.to.value_or("end") +
-                    "\nTips\t" + (r.options.latestTips ? "as last shown" : "as first shown") + "\n";
+  std::string out;
   if (weights)
     out += "Weights\t" + std::to_string(weights->weight) + "," + std::to_string(weights->form) + "," +
            std::to_string(weights->barrier) + "\n";
-  out += "Place terms\t" + r.termsText + "\nRaces tipped\t" + std::to_string(r.racesTipped) +
-         "\nRaces with results\t" + std::to_string(r.racesWithResults) + "\nLeft out\t" + leftOutText(r) +
-         "\n\nTip\tPlaced\tWon\tLift over chance\n";
-  for (const TipRankFigures& t : r.byTipRank)
-    out += t.label + "\t" + rateText(t.placed) + "\t" + rateText(t.won) + "\t" + fixed(t.lift, 2) + "\n";
-  out += "Any tip\t" + rateText(f.anyTipPlaced) + "\t\t" + fixed(f.liftAny(), 2) + "\n\nChance, one runner\t" +
-         percent(f.chance) + "\nChance, any of three\t" + percent(f.chanceAny) + "\n\nEach way, level stakes\t" +
-         std::to_string(f.stakes.races) + " races with dividends\nTurnover\t" + fixed(f.stakes.turnover, 2) +
-         "\nProfit\t" + fixed(f.stakes.profit(), 2) + "\nReturn on turnover\t" + percent(f.stakes.returnOnTurnover()) +
-         "\n";
-  appendGroupTable(out, "Track", r.byTrack);
-  appendGroupTable(out, "Distance", r.byDistance);
-  appendGroupTable(out, "Field size", r.byFieldSize);
+  for (const SummaryLine& line : summaryLines(r))
+    out += line.figures.empty() ? tableLine({line.label}) : tableLine({line.label, line.figures});
+  std::vector<std::string> titles;
+  for (const BreakdownColumn& column : breakdownColumns()) titles.push_back(column.title);
+  out += "\n" + tableLine(titles);
+  for (const BreakdownRow& row : breakdownRows(r)) out += tableLine(row.cells);
   return out;
 }
 
@@ -177,6 +202,11 @@ Json raceJson(const RaceLine& race, const PlaceTerms& terms) {
 }
 
 }  // namespace
+
+std::string unreadableRaceText(const UnreadableRace& race) {
+  return "left out race " + std::to_string(race.raceNo) + " of " + tableCell(fromUtf8(race.meetingName)) + " on " +
+         race.date + ": " + race.reason;
+}
 
 std::string reportOutput(const RecordReport& report, OutputForm form, const std::optional<RatingWeights>& weights) {
   if (form == OutputForm::Json) return line(reportJson(report, weights));

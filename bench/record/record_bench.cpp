@@ -1,7 +1,8 @@
 // The record at scale: 100,000 races of the stand-in service's pages with
 // results, built here in a temporary folder. Prints the time to record one
-// race, to import 10,000 result rows, to make the report and to backtest,
-// and the database bytes per race with the page kept.
+// race, to import 10,000 result rows, to make the report (and, apart, its
+// figures from the races once read) and to backtest, and the database bytes
+// per race with the page kept.
 #include <unistd.h>
 
 #include <chrono>
@@ -105,6 +106,10 @@ void reportAndBacktest(const std::filesystem::path& file) {
               "chance %.3f\n",
               report.racesWithResults, reportWall, reportProcessor, report.figures.anyTipPlaced.value(),
               report.figures.chanceAny);
+  const std::vector<RaceLine> lines = store.raceLines({});
+  const auto [figuresWall, figuresProcessor] = timed(5, [&] { report = reportOf(lines, {}); });
+  std::printf("report's figures from the %zu races read: median %.0f ms (processor %.0f ms); any tip placed p %.3g\n",
+              lines.size(), figuresWall, figuresProcessor, report.figures.anyTipPlaced.pValue);
   const auto [backtestWall, backtestProcessor] = timed(3, [&] { report = store.backtest({}, {}); });
   std::printf("backtest over %d races: median %.0f ms (processor %.0f ms)\n", report.racesWithResults, backtestWall,
               backtestProcessor);

@@ -90,7 +90,7 @@ class SheetViewsTest : public QObject {
       QCOMPARE(cell(model, r, RatingBreakdownModel::Scratched), r == 2 ? QString("scr") : QString());
     }
     QCOMPARE(cell(model, 2, RatingBreakdownModel::Rating), QString("10000.00"));
-    QCOMPARE(cell(model, 2, RatingBreakdownModel::Place), QString("5th"));
+    QCOMPARE(cell(model, 2, RatingBreakdownModel::RatingRank), QString("5th"));
     // The runner without form shows a blank form, was rated with the field's
     // largest form figure, and its form cell says so.
     QCOMPARE(cell(model, 1, RatingBreakdownModel::FormFigure, Qt::ToolTipRole),

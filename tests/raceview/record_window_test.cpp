@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/meeting_tips_window.hpp"
+#include "app/rating_breakdown.hpp"
 #include "app/record_dialogs.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
@@ -45,11 +46,16 @@ std::string csvRow(const std::string& meeting, const demo::Race& race, const dem
          places + "\"\n";
 }
 
-QString rateLine(const char* label, const nlohmann::json& rate) {
-  return QStringLiteral("  %1: %2% (%3/%4)")
-      .arg(QString::fromLatin1(label), QString::number(rate["rate"].get<double>() * 100.0, 'f', 1))
-      .arg(rate["hits"].get<int>())
-      .arg(rate["chances"].get<int>());
+// The summary placewise-cli record prints (a label and its figures apart
+// by a tab, above a blank line and the breakdown) as the window writes it.
+QStringList cliSummary(const std::string& tsv) {
+  QStringList lines;
+  for (const QString& line : QString::fromStdString(tsv).split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("Breakdown\t"))) break;
+    lines << QString(line).replace(QLatin1Char('\t'), QStringLiteral(": "));
+  }
+  while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
 }
 
 // Answers the next file dialog with `path`, typed as a user would.
@@ -106,7 +112,8 @@ class RecordWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(record));
     waitUntilIdle(*record);
     QCOMPARE(record->tblRaces->model()->rowCount(), 3);
-    QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 0"));
+    QCOMPARE(summaryLine(*record, "Races with results"),
+             QStringLiteral("Races with results: 0, too few races to judge (100 are needed)"));
 
     const demo::Meeting& meeting = s.firstMeeting();
     std::string csv = "date,meeting,race,placings,starters,win,place\n";
@@ -118,33 +125,20 @@ class RecordWindowTest : public QObject {
     waitUntilIdle(*record);
     QCOMPARE(record->lblNotice->text(),
              QStringLiteral("results.csv: Imported 3 results: 3 new or changed, 0 unchanged."));
-    QCOMPARE(summaryLine(*record, "Races tipped"), QStringLiteral("Races tipped: 3, with results: 3"));
+    QVERIFY(summaryLine(*record, "Races with results").startsWith(QStringLiteral("Races with results: 3, ")));
 
     const std::filesystem::path config = folder.filePath("config").toStdString();
     std::filesystem::create_directories(config / "placewise");
     std::ofstream(config / "placewise/placewise.conf") << "RecordFile=" << file.string() << "\n";
-    const testing::CliOutcome cli = testing::runProgram(
-        PLACEWISE_CLI, {"--json", "record"}, folder.path().toStdString(), {"XDG_CONFIG_HOME=" + config.string()});
-    QCOMPARE(cli.status, 0);
-    const nlohmann::json json = nlohmann::json::parse(cli.out);
-    const nlohmann::json& figures = json["figures"];
-    const QStringList shown = record->lblSummary->text().split(QLatin1Char('\n'));
-    const QStringList expected = {
-        QStringLiteral("Place terms: ") + QString::fromStdString(json["terms"].get<std::string>()),
-        QStringLiteral("Races tipped: %1, with results: %2")
-            .arg(json["racesTipped"].get<int>())
-            .arg(json["racesWithResults"].get<int>()),
-        rateLine("1st tip", figures["tipPlaced"][0]),
-        rateLine("2nd tip", figures["tipPlaced"][1]),
-        rateLine("3rd tip", figures["tipPlaced"][2]),
-        rateLine("Any tip placed", figures["anyTipPlaced"]),
-        QStringLiteral("  Turnover: %1 units, profit: %2 units")
-            .arg(QString::number(figures["stakes"]["turnover"].get<double>(), 'f', 2),
-                 QString::number(figures["stakes"]["profit"].get<double>(), 'f', 2)),
+    const auto cli = [&](const std::vector<std::string>& args) {
+      const testing::CliOutcome outcome = testing::runProgram(PLACEWISE_CLI, args, folder.path().toStdString(),
+                                                              {"XDG_CONFIG_HOME=" + config.string()});
+      return outcome.status == 0 ? outcome.out : "exit status " + std::to_string(outcome.status);
     };
-    for (const QString& line : expected)
-      QVERIFY2(shown.contains(line), qPrintable(line + "\nshown:\n" + shown.join('\n')));
+    QCOMPARE(record->lblSummary->text().split(QLatin1Char('\n')), cliSummary(cli({"--tsv", "record"})));
+    const nlohmann::json json = nlohmann::json::parse(cli({"--json", "record"}));
     QCOMPARE(json["racesWithResults"].get<int>(), 3);
+    QCOMPARE(json["figures"]["anyTipPlaced"]["hits"].get<int>(), record->report().figures.anyTipPlaced.hits);
     QVERIFY(record->chtProfit->chart() != nullptr);
   }
 
@@ -277,6 +271,58 @@ class RecordWindowTest : public QObject {
     QCOMPARE(dialog->lblLatestTips->text(),
              "Tips as last shown: " + QString::fromStdString(tipsLine(race.race.report.tips)));
     QCOMPARE(dialog->lblResult->text(), QStringLiteral("Result: no result yet"));
+    // The rank by rating stands under the result: its column is named for
+    // what it is.
+    const QAbstractItemModel* runners = dialog->breakdown->model();
+    QCOMPARE(runners->headerData(RatingBreakdownModel::RatingRank, Qt::Horizontal).toString(),
+             QStringLiteral("Rating rank"));
+    QVERIFY(runners->headerData(RatingBreakdownModel::RatingRank, Qt::Horizontal, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("Not where it finished")));
+  }
+
+  // An empty record, one race with a result, and 100 races: every figure a
+  // number or "-", every column saying what it counts, and below 100 races
+  // the summary, the breakdown and both charts greyed and saying so.
+  void smallRecordsAreGreyedAndSaidToBeTooFew() {
+    struct Case {
+      int races;
+      bool tooFew;
+    } cases[] = {{0, true}, {1, true}, {100, false}};
+    for (const Case& c : cases) {
+      QTemporaryDir folder;
+      const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
+      {
+        RecordStore store(file);
+        for (int k = 0; k < c.races; ++k) {
+          const std::string date = "2026-11-" + std::to_string(k / 10 + 10);
+          const long long id = store.recordRace(testing::shownRace(date, k % 10 + 1));
+          store.addResult(id, {{{1}, {2}, {3}}, 8, {2.0}, {1.2, 1.3, 1.4}});
+        }
+      }
+      RecordWindow record(file);
+      record.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&record));
+      QCOMPARE(record.report().racesWithResults, c.races);
+      const QBrush greyed = QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+      QCOMPARE(record.lblSummary->palette().brush(QPalette::WindowText) == greyed, c.tooFew);
+      QStringList texts = record.lblSummary->text().split(QLatin1Char('\n'));
+      const QAbstractItemModel* breakdown = record.tblBreakdown->model();
+      const QAbstractItemModel* races = record.tblRaces->model();
+      for (const QAbstractItemModel* table : {breakdown, races})
+        for (int column = 0; column < table->columnCount(); ++column)
+          QVERIFY(!table->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+      QCOMPARE(breakdown->rowCount(), c.races == 0 ? 4 : 16);
+      for (int row = 0; row < breakdown->rowCount(); ++row) {
+        QCOMPARE(breakdown->index(row, 0).data(Qt::ForegroundRole).value<QBrush>() == greyed, c.tooFew);
+        for (int column = 0; column < breakdown->columnCount(); ++column)
+          texts << breakdown->index(row, column).data().toString();
+      }
+      for (const QChartView* chart : {record.chtProfit, record.chtStrikeRate})
+        QCOMPARE(chart->chart()->title().contains(QStringLiteral("too few races to judge")), c.tooFew);
+      for (const QString& text : texts)
+        for (const char* bad : {"nan", "inf"}) QVERIFY2(!text.contains(QLatin1String(bad)), qPrintable(text));
+    }
   }
 
   // Placings typed by hand: refused plainly while wrong, nothing kept; kept

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,12 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   EXPECT_EQ(report["figures"]["tipWon"][1]["hits"], 1);
   EXPECT_DOUBLE_EQ(report["figures"]["stakes"]["profit"].get<double>(), 1.0);
   EXPECT_DOUBLE_EQ(report["figures"]["chance"].get<double>(), 0.25);
+  // All of it win bets, none place bets; the 2nd tip's win, at one chance
+  // in four, has p 0.25.
+  EXPECT_DOUBLE_EQ(report["figures"]["winStakes"]["profit"].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(report["figures"]["placeStakes"]["turnover"].get<double>(), 0.0);
+  EXPECT_DOUBLE_EQ(report["figures"]["tipWon"][1]["pValue"].get<double>(), 0.25);
+  EXPECT_EQ(report["figures"]["tooFewRacesToJudge"], true);
 
   const CliOutcome csv = run({"--csv", "record", "--races"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;
@@ -90,6 +97,45 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   const CliOutcome refused = run({"results", "import", (folder_.path() / "bad.csv").string()});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("line 3: "), std::string::npos) << refused.err;
+}
+
+// Every number of a JSON report is finite; nulls only where the README
+// allows them.
+void expectFiniteNumbers(const nlohmann::json& value, const std::string& where) {
+  if (value.is_number()) {
+    EXPECT_TRUE(std::isfinite(value.get<double>())) << where;
+  }
+  if (value.is_null()) {
+    EXPECT_TRUE(where == "/from" || where == "/to" || where == "/meeting") << where;
+  }
+  if (value.is_object())
+    for (const auto& [key, item] : value.items()) expectFiniteNumbers(item, where + "/" + key);
+  if (value.is_array())
+    for (std::size_t k = 0; k < value.size(); ++k) expectFiniteNumbers(value[k], where + "/" + std::to_string(k));
+}
+
+// A record with no races, one race without a result, and with one: a
+// report in every form, and not a figure that is not a number.
+TEST_F(CliRecord, AnEmptyOrOneRaceRecordReportsNoNaN) {
+  const auto expectNumbers = [&](const char* state) {
+    expectFiniteNumbers(nlohmann::json::parse(run({"--json", "record"}).out), "");
+    for (const char* form : {"--csv", "--tsv", "--table"}) {
+      const CliOutcome outcome = run({form, "record"});
+      EXPECT_EQ(outcome.status, 0) << state << " " << form << ": " << outcome.err;
+      for (const char* bad : {"nan", "inf"}) EXPECT_EQ(outcome.out.find(bad), std::string::npos) << state << form;
+    }
+  };
+  fs::create_directories(folder_.path() / "data/placewise");
+  RecordStore(folder_.path() / "data/placewise/record.sqlite");
+  expectNumbers("empty");
+  run({"race", "--record", kRacePage});
+  expectNumbers("one race without a result");
+  const nlohmann::json race = nlohmann::json::parse(run({"--json", "record", "--races"}).out)["races"][0];
+  writeFile(folder_.path() / "results.csv", "date,meeting,race,placings,starters\n" + race["date"].get<std::string>() +
+                                                 "," + race["meeting"].get<std::string>() + "," +
+                                                 std::to_string(race["race"].get<int>()) + ",1,3\n");
+  ASSERT_EQ(run({"results", "import", (folder_.path() / "results.csv").string()}).status, 0);
+  expectNumbers("one race of three starters, no dividends");
 }
 
 // A saved page is recorded under what its header says, whatever its file is

@@ -47,6 +47,20 @@ RaceLine line(const char* date, const char* track, int metres, std::vector<int> 
 // turnover -0.068421; cumulative profit 0.3, -2.7, -0.8, -1.3. The 1st
 // tip alone: turnover 7, back 5.9.
 // Rolling place rate: hits over chances 2/3, 4/6, 5/8, 6/11, 6/14.
+//
+// Against chance: the 2nd tip ran in R1, R2, R4 and R5, so its chance is
+// (3/8 + 2/6 + 1/4 + 3/10) / 4 = 0.314583. Winning: 1 / starters averaged,
+// 0.156905; any tip won in R1 (tip 1), R3 (tip 3) and R4 (tip 2): 3/5,
+// beside 3 / starters averaged, 0.470714, with its longest losing run 1.
+// The 1st tip placed 2 of 5 at 0.308810: p = 1 - q^5 - 5 p q^4 = 0.489830.
+// Any tip placed 4 of 5 at chances 0.821429, 0.8, 0.714286, 0.75,
+// 0.708333, race by race: p = 0.651456.
+// Longest losing runs, placed: 1st tip 3 (R3-R5), 2nd 1, 3rd 2, any 1;
+// the 1st tip won only R1, so 4.
+// Win bets: turnover 3 + 3 + 2 + 3 = 11, back 3 + 0 + 4 + 2.5 = 9.5,
+// cumulative 0, -3, -1, -1.5: drawdown 3. Place bets: turnover 8, back
+// 3.3 + 3 + 1.9 = 8.2, cumulative 0.3, 0.3, 0.2, 0.2: drawdown 0.1. Each
+// way: peak 0.3, drawdown 3.
 std::vector<RaceLine> handWorkedRecord() {
   return {
       line("2026-12-01", "A", 1000, {1, 2, 3}, {}, RaceResult{{{1}, {5}, {2}, {6}}, 8, {3.0}, {1.5, 2.0, 1.8}}),
@@ -90,6 +104,30 @@ TEST(Report, HandWorkedRecord) {
   ASSERT_EQ(r.rollingPlaceRate.size(), 5u);
   for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(r.rollingPlaceRate[k].placeRate, rates[k], 1e-9) << k;
   EXPECT_NEAR(r.rollingPlaceRate.back().chance, f.chance, 1e-9);
+
+  EXPECT_NEAR(f.tipPlaced[1].chance, 0.314583, 1e-6);
+  EXPECT_NEAR(f.winChance, 0.156905, 1e-6);
+  expectRate(f.anyTipWon, 3, 5, "any tip won");
+  EXPECT_NEAR(f.anyTipWon.chance, 0.470714, 1e-6);
+  EXPECT_NEAR(f.tipPlaced[0].pValue, 0.489830, 1e-6);
+  EXPECT_NEAR(f.anyTipPlaced.pValue, 0.651456, 1e-6);
+  const int placedRuns[] = {3, 1, 2};
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(f.tipPlaced[k].longestLosingRun, placedRuns[k]) << k;
+  EXPECT_EQ(f.anyTipPlaced.longestLosingRun, 1);
+  EXPECT_EQ(f.tipWon[0].longestLosingRun, 4);
+  EXPECT_EQ(f.anyTipWon.longestLosingRun, 1);
+  struct Bets {
+    const Stakes& stakes;
+    double turnover, profit, drawdown;
+  } bets[] = {{f.winStakes, 11.0, -1.5, 3.0}, {f.placeStakes, 8.0, 0.2, 0.1}, {f.stakes, 19.0, -1.3, 3.0}};
+  for (const Bets& b : bets) {
+    EXPECT_NEAR(b.stakes.turnover, b.turnover, 1e-9);
+    EXPECT_NEAR(b.stakes.profit(), b.profit, 1e-9);
+    EXPECT_NEAR(b.stakes.largestDrawdown, b.drawdown, 1e-9);
+  }
+  EXPECT_NEAR(r.cumulativeProfit.back().winProfit, -1.5, 1e-9);
+  EXPECT_NEAR(r.cumulativeProfit.back().placeProfit, 0.2, 1e-9);
+  EXPECT_TRUE(f.tooFewToJudge());
 
   ASSERT_EQ(r.byTrack.size(), 2u);
   EXPECT_EQ(r.byTrack[0].label, "A");
