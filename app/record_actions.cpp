@@ -17,6 +17,7 @@
 #include "app/record_window.hpp"
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
+#include "record/record_guide.hpp"
 #include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
@@ -112,6 +113,9 @@ QLayout* RecordWindow::createActions() {
   lblNotice->setObjectName(QStringLiteral("lblNotice"));
   lblNotice->setTextFormat(Qt::PlainText);
   lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long notice wraps in the room the buttons leave; it never widens the window.
+  lblNotice->setWordWrap(true);
+  lblNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* actions = new QHBoxLayout;
   for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) actions->addWidget(b);
   actions->addWidget(lblNotice, 1);
@@ -194,13 +198,13 @@ void RecordWindow::fetchDone(const QString& outcome) {
 }
 
 std::optional<RecordedRace> RecordWindow::recordedRaceAt(int row) {
-  const std::vector<RaceLine>& races = races_->races();
-  if (row < 0 || row >= static_cast<int>(races.size())) {
+  if (row < 0 || row >= tblRaces->model()->rowCount()) {
     notice(QStringLiteral("Select a race in the table first."));
     return std::nullopt;
   }
   try {
-    std::optional<RecordedRace> race = RecordStore(file_).race(races[static_cast<std::size_t>(row)].id);
+    const long long id = races_->races()[static_cast<std::size_t>(raceRow(row))].id;
+    std::optional<RecordedRace> race = RecordStore(file_).race(id);
     if (!race) notice(QStringLiteral("The race is no longer in the record."));
     return race;
   } catch (const RecordError& error) {
@@ -233,8 +237,10 @@ void RecordWindow::askExportCsv() {
 }
 
 void RecordWindow::exportCsvTo(const QString& path) {
-  const QString failure = writeWholeFile(path, racesCsv(races_->races(), races_->terms()));
-  if (failure.isEmpty()) notice(QStringLiteral("%1 races saved as %2.").arg(races_->rowCount()).arg(path));
+  const std::vector<RaceLine> shown = shownRaces();
+  const QString failure = writeWholeFile(path, racesCsv(shown, races_->terms()));
+  if (failure.isEmpty())
+    notice(QStringLiteral("%1 saved as %2.").arg(QString::fromStdString(countOf(static_cast<long long>(shown.size()), "race", "races")), path));
   else notice(QStringLiteral("The table could not be saved as %1: %2.").arg(path, failure));
 }
 

@@ -3,8 +3,10 @@
 #include "app/record_dialogs.hpp"
 
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/window_keys.hpp"
 #include "record/race_details.hpp"
 #include "record/record_text.hpp"
 #include "record/results_csv.hpp"
@@ -45,6 +47,12 @@ RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : 
   breakdown->lblRace->hide();  // the title stands above the tips instead
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  describeControl(title, QStringLiteral("Race"), QStringLiteral("The recorded race: date, meeting, race and track"));
+  describeControl(lblFirstTips, QStringLiteral("Tips as first shown"), QStringLiteral("The three tips as first shown"));
+  describeControl(lblLatestTips, QStringLiteral("Tips as last shown"),
+                  QStringLiteral("The three tips as last shown, after a late scratching changed them"));
+  describeControl(lblResult, QStringLiteral("Result"), QStringLiteral("The finish, starters and dividends, once known"));
+  describeControl(close->button(QDialogButtonBox::Close), QStringLiteral("Close"), QStringLiteral("Closes the race"));
 
   auto* layout = new QVBoxLayout(this);
   for (QLabel* line : {title, lblFirstTips, lblLatestTips, lblResult}) layout->addWidget(line);
@@ -67,6 +75,9 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   txtStarters = edit("txtStarters", QStringLiteral("runners that started"));
   txtWinDividend = edit("txtWinDividend", QStringLiteral("optional, per unit: 5.4"));
   txtPlaceDividends = edit("txtPlaceDividends", QStringLiteral("optional, in finishing order: 1.9 2.1 3"));
+  lblRace = plainLabel("lblRace");
+  lblRace->setText(qText(recordedRaceText(race).title));
+  lblRace->setStyleSheet(QStringLiteral("font-weight: bold"));
   lblProblem = plainLabel("lblProblem");
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &ResultEntryDialog::accept);
@@ -78,11 +89,27 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   form->addRow(QStringLiteral("Starters"), txtStarters);
   form->addRow(QStringLiteral("Win dividend"), txtWinDividend);
   form->addRow(QStringLiteral("Place dividends"), txtPlaceDividends);
+  describeFields();
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblRace);
   layout->addLayout(form);
   layout->addWidget(lblProblem);
   layout->addWidget(buttons);
   resize(480, sizeHint().height());
+}
+
+void ResultEntryDialog::describeFields() {
+  describeControl(lblRace, QStringLiteral("Race"), QStringLiteral("The race whose result is typed"));
+  describeControl(txtPlacings, QStringLiteral("Placings"),
+                  QStringLiteral("Runner numbers from first, apart by spaces; = joins a dead heat: 4 7=1"));
+  describeControl(txtStarters, QStringLiteral("Starters"), QStringLiteral("How many runners started"));
+  describeControl(txtWinDividend, QStringLiteral("Win dividend"), QStringLiteral("Optional: the win dividend per unit"));
+  describeControl(txtPlaceDividends, QStringLiteral("Place dividends"),
+                  QStringLiteral("Optional: the place dividends per unit, in finishing order"));
+  describeControl(lblProblem, QStringLiteral("Problem"), QStringLiteral("Why what was typed is not kept yet"));
+  describeControl(buttons->button(QDialogButtonBox::Ok), QStringLiteral("OK"), QStringLiteral("Keeps the result"));
+  describeControl(buttons->button(QDialogButtonBox::Cancel), QStringLiteral("Cancel"),
+                  QStringLiteral("Closes without keeping anything"));
 }
 
 void ResultEntryDialog::fillFrom(const RaceResult& result) {

@@ -38,6 +38,7 @@ class ResultEntryDialog : public QDialog {
   void accept() override;
 
   // Controls, each under its own name as objectName.
+  QLabel* lblRace = nullptr;  // the race, named in the body as well as the title
   QLineEdit* txtPlacings = nullptr;
   QLineEdit* txtStarters = nullptr;
   QLineEdit* txtWinDividend = nullptr;
@@ -47,6 +48,7 @@ class ResultEntryDialog : public QDialog {
 
  private:
   void fillFrom(const RaceResult& result);
+  void describeFields();
 
   const std::filesystem::path file_;
   const long long raceId_;

@@ -1,9 +1,12 @@
 // The record window: the record's report for a chosen period and meeting
 // (summary with the place terms it used, the cumulative each-way profit and
 // the rolling place strike rate beside chance, the breakdowns) and the
-// table of races; a race's details on a double-click; results imported,
-// typed or fetched; the table and the report exported. Everything it shows
-// is worked out by the record; the window only lays it out.
+// table of races, sorted and filtered at will; a race's details on a
+// double-click or Enter; results imported, typed or fetched; the table and
+// the report exported. Everything it shows is worked out by the record; the
+// window only lays it out. The summary and charts lie over the tabs of the
+// tables in a splitter, so either can be given the room; a table is added
+// as a tab of tabRecord.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -13,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 #include <atomic>
@@ -21,32 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/record_charts.hpp"
+#include "app/record_races.hpp"
 #include "record/record_store.hpp"
 #include "record/report.hpp"
 
-QT_FORWARD_DECLARE_CLASS(QChartView)
-
 namespace placewise {
-
-// The races of the report's period: date, meeting, race, the three tips,
-// the finish, and whether each tip placed.
-class RecordRacesModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  using QAbstractTableModel::QAbstractTableModel;
-  void setRaces(std::vector<RaceLine> races, const PlaceTerms& terms);
-  const std::vector<RaceLine>& races() const { return races_; }
-  const PlaceTerms& terms() const { return terms_; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
- private:
-  std::vector<RaceLine> races_;
-  PlaceTerms terms_;
-};
 
 // The breakdowns: one row per track, distance band, field size and tip rank.
 class RecordGroupsModel : public QAbstractTableModel {
@@ -108,17 +93,38 @@ class RecordWindow : public QWidget {
   QLineEdit* txtTo = nullptr;
   QComboBox* cmbMeeting = nullptr;
   QCheckBox* chkFourPlaces = nullptr;
+  QLabel* lblNextStep = nullptr;  // what to do when the record holds too little; hidden otherwise
   QLabel* lblSummary = nullptr;
-  QChartView* chtProfit = nullptr;
-  QChartView* chtStrikeRate = nullptr;
-  QTableView* tblBreakdown = nullptr;
+  RecordChart* chtProfit = nullptr;
+  RecordChart* chtStrikeRate = nullptr;
+  QSplitter* splRecord = nullptr;  // the report over the tables
+  QSplitter* splReport = nullptr;  // the summary beside the two charts
+  QTabWidget* tabRecord = nullptr;
+  QComboBox* cmbTrack = nullptr;
+  QComboBox* cmbTipRank = nullptr;
+  QComboBox* cmbOutcome = nullptr;
+  QLabel* lblShown = nullptr;      // "12 of 40 races"
   QTableView* tblRaces = nullptr;
+  QTableView* tblBreakdown = nullptr;
+
+  // The races of the table as it shows them, filtered and sorted.
+  std::vector<RaceLine> shownRaces() const;
 
  signals:
   void fetchEnded();
 
  private:
   void createControls();
+  void shareRoom();
+  QWidget* createFilters();
+  QWidget* createReportArea();
+  QWidget* createRacesPage();
+  void setUpTable(QTableView* table);
+  void setUpKeyboard();
+  void describeControls();
+  void fillTracks(const std::vector<RaceLine>& races);
+  void showTableFilters();
+  void showNextStep(int racesInRecord);
   QLayout* createActions();
   void askImport();
   void askExportCsv();
@@ -127,6 +133,8 @@ class RecordWindow : public QWidget {
   void setBusy(bool busy);
   void notice(const QString& text);
   std::optional<RecordedRace> recordedRaceAt(int row);
+  // The row of the record's races that the table's `row` shows.
+  int raceRow(int tableRow) const;
   QImage reportPicture(int scale) const;
   ReportOptions chosenOptions() const;
   void fillMeetings(const std::vector<RaceLine>& all);
@@ -140,6 +148,7 @@ class RecordWindow : public QWidget {
   std::thread fetch_;
   RecordReport report_;
   RecordRacesModel* races_ = nullptr;
+  RecordRacesFilter* shownRaces_ = nullptr;
   RecordGroupsModel* groups_ = nullptr;
 };
 

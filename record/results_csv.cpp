@@ -2,6 +2,7 @@
 // the first thing wrong with the row.
 #include "record/results_csv.hpp"
 
+#include "record/record_guide.hpp"
 #include "record/record_text.hpp"
 
 namespace placewise {
@@ -58,7 +59,7 @@ std::string quotedField(const std::string& text) { return "\"" + text.substr(0, 
 }  // namespace
 
 std::string importSummaryLine(const ImportSummary& summary) {
-  return "imported " + std::to_string(summary.rows) + " results: " + std::to_string(summary.added) +
+  return "imported " + countOf(summary.rows, "result: ", "results: ") + std::to_string(summary.added) +
          " new or changed, " + std::to_string(summary.unchanged) + " unchanged";
 }
 

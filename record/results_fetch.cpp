@@ -1,6 +1,8 @@
 // Turning results pages into the record's results.
 #include "record/results_fetch.hpp"
 
+#include "record/record_guide.hpp"
+
 namespace placewise {
 
 std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo) {
@@ -20,8 +22,8 @@ std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo)
 }
 
 std::string fetchSummaryLine(const FetchSummary& summary) {
-  return "fetched " + std::to_string(summary.fetched) + " of " + std::to_string(summary.races) +
-         " races without results; " + std::to_string(summary.missing) + " not published, " +
+  return "fetched " + std::to_string(summary.fetched) + " of " +
+         countOf(summary.races, "race without a result; ", "races without results; ") + std::to_string(summary.missing) + " not published, " +
          std::to_string(summary.unreadable) + " unreadable";
 }
 

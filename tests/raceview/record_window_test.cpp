@@ -331,7 +331,7 @@ class RecordWindowTest : public QObject {
       }
       QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
       QCOMPARE(kept, (RaceResult{{{4}, {7, 1}}, 8, {}, {1.5, 2.0, 2.4}}));
-      QCOMPARE(record.tblRaces->model()->index(0, 6).data().toString(), QStringLiteral("4 7=1"));
+      QCOMPARE(record.tblRaces->model()->index(0, RecordRacesModel::Finish).data().toString(), QStringLiteral("4 7=1"));
       QCOMPARE(record.report().racesWithResults, 1);
     }
   }

@@ -53,7 +53,7 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   writeFile(folder_.path() / "results.csv", "date,meeting,race,placings,starters,win,places\n" + row);
   const CliOutcome imported = run({"results", "import", (folder_.path() / "results.csv").string()});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_NE(imported.out.find("imported 1 results"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("imported 1 result:"), std::string::npos) << imported.out;
 
   // Five starters pay two places: the 2nd tip won (4.0 win and 1.5 place
   // back), the 1st tip ran second (2.0 back); staked six units, back 7.5.
