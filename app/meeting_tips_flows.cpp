@@ -11,6 +11,7 @@
 #include "app/layout.hpp"
 #include "app/meeting_tips_window.hpp"
 #include "app/rating_breakdown.hpp"
+#include "app/window_fit.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise {
@@ -154,7 +155,7 @@ void frmParser::showRatingBreakdown() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setWindowTitle(QStringLiteral("Rating Breakdown"));
     view->layout()->setContentsMargins(9, 9, 9, 9);
-    view->resize(900, 480);
+    fitWindow(view, QSize(900, 480));
     ratingBreakdownWindow = view;
   }
   showBreakdownOfRaceOnView(*view, *this);

@@ -18,6 +18,7 @@
 #include "app/child_connections.hpp"
 #include "app/enter_key.hpp"
 #include "app/file_writes.hpp"
+#include "app/window_fit.hpp"
 #include "app/sheet_print.hpp"
 #include "app/window_keys.hpp"
 #include "record/record_writer.hpp"
@@ -94,7 +95,7 @@ MeetingTipsWindow::MeetingTipsWindow(MeetingSheet sheet, SheetLoadOptions option
   createControls();
   showProgress(0, false);
   showSelectedRace();
-  resize(960, 680);
+  fitWindow(this, QSize(960, 680));
 }
 
 MeetingTipsWindow::~MeetingTipsWindow() {
@@ -147,6 +148,7 @@ void MeetingTipsWindow::createControls() {
   connect(cmdRecord, &QPushButton::clicked, this, &MeetingTipsWindow::recordRequested);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("splSheet"));
   splitter->addWidget(tblRaces);
   splitter->addWidget(breakdown);
   splitter->setStretchFactor(0, 1);

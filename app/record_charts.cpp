@@ -41,7 +41,7 @@ void applyScale(QValueAxis* axis, const AxisScale& scale) {
 RecordChart::RecordChart(QWidget* parent) : QChartView(parent) {
   setRenderHint(QPainter::Antialiasing);
   const QFontMetrics metrics(font());
-  setMinimumSize(metrics.averageCharWidth() * 32, metrics.height() * 13);
+  setMinimumSize(metrics.averageCharWidth() * 32, metrics.height() * 9);
 }
 
 void RecordChart::showFigures(Figures figures) {

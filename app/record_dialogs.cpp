@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/window_fit.hpp"
 #include "app/window_keys.hpp"
 #include "record/race_details.hpp"
 #include "record/record_text.hpp"
@@ -58,7 +59,7 @@ RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : 
   for (QLabel* line : {title, lblFirstTips, lblLatestTips, lblResult}) layout->addWidget(line);
   layout->addWidget(breakdown, 1);
   layout->addWidget(close);
-  resize(960, 620);
+  fitWindow(this, QSize(960, 620));
 }
 
 ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedRace& race, QWidget* parent)
@@ -95,7 +96,7 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   layout->addLayout(form);
   layout->addWidget(lblProblem);
   layout->addWidget(buttons);
-  resize(480, sizeHint().height());
+  fitWindow(this, QSize(480, sizeHint().height()));
 }
 
 void ResultEntryDialog::describeFields() {

@@ -13,6 +13,7 @@
 
 #include "app/cell_tooltips.hpp"
 #include "app/enter_key.hpp"
+#include "app/window_fit.hpp"
 #include "app/window_keys.hpp"
 #include "record/record_guide.hpp"
 #include "record/record_store.hpp"
@@ -81,7 +82,7 @@ RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, Q
   setAttribute(Qt::WA_DeleteOnClose);
   createControls();
   refresh();
-  resize(1100, 780);
+  fitWindow(this, QSize(1100, 780));
   shareRoom();
 }
 
@@ -122,6 +123,8 @@ void RecordWindow::createControls() {
   splRecord->setStretchFactor(1, 3);
 
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(4);
   layout->addWidget(createFilters());
   layout->addWidget(splRecord, 1);
   layout->addLayout(createActions());
@@ -256,6 +259,8 @@ QWidget* RecordWindow::createRacesPage() {
   filters->addWidget(cmbOutcome);
   filters->addWidget(lblShown, 1, Qt::AlignRight);
   auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(4);
   layout->addLayout(filters);
   layout->addWidget(tblRaces, 1);
   return page;
