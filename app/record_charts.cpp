@@ -38,8 +38,12 @@ void applyScale(QValueAxis* axis, const AxisScale& scale) {
 
 }  // namespace
 
+// A chart is a picture: the keyboard passes it by, a screen reader reads
+// its name and description.
 RecordChart::RecordChart(QWidget* parent) : QChartView(parent) {
   setRenderHint(QPainter::Antialiasing);
+  setFocusPolicy(Qt::NoFocus);
+  viewport()->setFocusPolicy(Qt::NoFocus);
   const QFontMetrics metrics(font());
   setMinimumSize(metrics.averageCharWidth() * 32, metrics.height() * 9);
 }

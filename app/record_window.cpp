@@ -104,6 +104,8 @@ void RecordWindow::createControls() {
   groups_ = new RecordGroupsModel(this);
   tabRecord = new QTabWidget;
   tabRecord->setObjectName(QStringLiteral("tabRecord"));
+  // Its tab bar takes the focus in its place, once in the Tab order.
+  tabRecord->setFocusPolicy(Qt::NoFocus);
   tabRecord->addTab(createRacesPage(), QStringLiteral("Races"));
   tblBreakdown = new QTableView;
   tblBreakdown->setObjectName(QStringLiteral("tblBreakdown"));
@@ -186,11 +188,12 @@ QWidget* RecordWindow::createReportArea() {
   auto* column = new QVBoxLayout(summary);
   column->addWidget(lblNextStep);
   column->addWidget(lblSummary, 1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(summary);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setMinimumWidth(fontMetrics().averageCharWidth() * 22);
+  summaryArea_ = new QScrollArea;
+  summaryArea_->setObjectName(QStringLiteral("scrSummary"));
+  summaryArea_->setWidget(summary);
+  summaryArea_->setWidgetResizable(true);
+  summaryArea_->setFrameShape(QFrame::NoFrame);
+  summaryArea_->setMinimumWidth(fontMetrics().averageCharWidth() * 22);
 
   chtProfit = new RecordChart;
   chtProfit->setObjectName(QStringLiteral("chtProfit"));
@@ -199,7 +202,8 @@ QWidget* RecordWindow::createReportArea() {
   splReport = new QSplitter(Qt::Horizontal);
   splReport->setObjectName(QStringLiteral("splReport"));
   splReport->setChildrenCollapsible(false);
-  for (QWidget* part : std::initializer_list<QWidget*>{scroll, chtProfit, chtStrikeRate}) splReport->addWidget(part);
+  for (QWidget* part : std::initializer_list<QWidget*>{summaryArea_, chtProfit, chtStrikeRate})
+    splReport->addWidget(part);
   splReport->setStretchFactor(0, 2);
   splReport->setStretchFactor(1, 3);
   splReport->setStretchFactor(2, 3);
@@ -287,9 +291,9 @@ void RecordWindow::setUpTable(QTableView* table) {
 // they are laid out; Return presses the focused button, Escape closes the
 // window.
 void RecordWindow::setUpKeyboard() {
-  QWidget* chain[] = {txtFrom,  txtTo,    cmbMeeting,   chkFourPlaces, tabRecord,      cmbTrack,
-                      cmbTipRank, cmbOutcome, tblRaces, tblBreakdown, btnImport,      btnEnterResult,
-                      btnFetchResults, btnExportCsv, btnExportReport};
+  QWidget* chain[] = {txtFrom,    txtTo,        cmbMeeting,     chkFourPlaces,   summaryArea_,
+                      tabRecord->findChild<QTabBar*>(), cmbTrack, cmbTipRank, cmbOutcome, tblRaces,
+                      tblBreakdown, btnImport, btnEnterResult, btnFetchResults, btnExportCsv, btnExportReport};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
   clickButtonsOnEnter(this);
   closeOnEscape(this);
@@ -304,6 +308,7 @@ void RecordWindow::describeControls() {
   describe(cmbMeeting, "Meeting", "The meeting reported, or all meetings");
   describe(chkFourPlaces, "Four places for 16 or more starters", "Pays four places in fields of 16 or more");
   describe(lblNextStep, "What to do next", "What the record needs before its figures say much");
+  describe(summaryArea_, "Summary", "The summary of the report; the arrow keys scroll it");
   describe(lblSummary, "Summary", "How often the tips placed and won, against chance, and the level-stake profit");
   describe(chtProfit, "Cumulative each-way profit chart", "The level-stake each-way profit after each race with dividends");
   describe(chtStrikeRate, "Place strike rate chart",

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -143,7 +144,8 @@ class RecordWindow : public QWidget {
 
   const std::filesystem::path file_;
   const ResultsService service_;
-  QWidget* reportArea_ = nullptr;  // the summary and the charts, as a picture or a PDF shows them
+  QWidget* reportArea_ = nullptr;
+  QScrollArea* summaryArea_ = nullptr;  // the summary and the next step, scrolled when the room is short  // the summary and the charts, as a picture or a PDF shows them
   std::atomic<bool> fetchAbandoned_{false};
   std::thread fetch_;
   RecordReport report_;
