@@ -59,14 +59,50 @@ void appendPadded(std::string& out, std::string_view cell, std::size_t width) {
   out.append(width - shown, ' ');
 }
 
+// A text column is cut no narrower than this, its ellipsis included.
+constexpr std::size_t kNarrowestCut = 6;
+
+// A cell of figures: digits and the signs that go with them ("12", "4 7=1",
+// "31.2%", "-1.50", "13:05", "1/16").
+bool isFigure(std::string_view cell) {
+  return cell.find_first_not_of("0123456789 .,%:/+-=") == std::string_view::npos;
+}
+
+// Rows [first, last) as one table: whether each column holds text below
+// its header row.
+std::vector<bool> textColumns(const std::vector<Row>& rows, std::size_t first, std::size_t last) {
+  std::vector<bool> text(rows[first].size(), false);
+  for (std::size_t r = first + 1; r < last; ++r)
+    for (std::size_t c = 0; c < text.size(); ++c) text[c] = text[c] || !isFigure(rows[r][c]);
+  return text;
+}
+
+// Narrows the widest text column by a character until the table's lines
+// are no wider than `lineWidth`, or no text column can give more.
+void fitLineWidth(std::vector<std::size_t>& widths, const std::vector<bool>& text, std::size_t lastWidth,
+                  std::size_t lineWidth) {
+  std::size_t total = lastWidth;
+  for (std::size_t c = 0; c + 1 < widths.size(); ++c) total += widths[c] + 2;
+  while (total > lineWidth) {
+    std::size_t widest = widths.size();
+    for (std::size_t c = 0; c + 1 < widths.size(); ++c)
+      if (text[c] && widths[c] > kNarrowestCut && (widest == widths.size() || widths[c] > widths[widest])) widest = c;
+    if (widest == widths.size()) return;
+    --widths[widest];
+    --total;
+  }
+}
+
 // Rows [first, last) are one table with `columns` cells a row.
 void appendAligned(std::string& out, const std::vector<Row>& rows, std::size_t first, std::size_t last,
-                   std::size_t widestCell) {
+                   std::size_t widestCell, std::size_t lineWidth) {
   const std::size_t columns = rows[first].size();
   std::vector<std::size_t> widths(columns, 0);
   for (std::size_t r = first; r < last; ++r)
-    for (std::size_t c = 0; c + 1 < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
+    for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
+  const std::size_t lastWidth = widths.back();
   for (std::size_t& width : widths) width = std::min(width, widestCell);
+  if (lineWidth > 0) fitLineWidth(widths, textColumns(rows, first, last), lastWidth, lineWidth);
   for (std::size_t r = first; r < last; ++r) {
     std::string line;
     for (std::size_t c = 0; c + 1 < columns; ++c) {
@@ -132,14 +168,14 @@ std::string guardedCsvField(std::string_view utf8) {
   return quoted + '"';
 }
 
-std::string alignedTables(std::string_view tsv, std::size_t widestCell) {
+std::string alignedTables(std::string_view tsv, std::size_t widestCell, std::size_t lineWidth) {
   const std::vector<Row> rows = tableRows(tsv);
   std::string out;
   for (std::size_t first = 0; first < rows.size();) {
     std::size_t last = first + 1;
     while (last < rows.size() && !rows[first].empty() && rows[last].size() == rows[first].size()) ++last;
     if (rows[first].empty()) out.push_back('\n');
-    else appendAligned(out, rows, first, last, std::max<std::size_t>(widestCell, 2));
+    else appendAligned(out, rows, first, last, std::max<std::size_t>(widestCell, 2), lineWidth);
     first = last;
   }
   return out;
