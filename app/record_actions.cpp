@@ -2,19 +2,19 @@
 // hand or fetched from the service; a race's details; the table of races
 // and the report written where the user chose. Each says its outcome in one
 // plain line under the table; the record does the work.
-#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <system_error>
 
 #include "app/file_writes.hpp"
 #include "app/record_dialogs.hpp"
 #include "app/record_window.hpp"
+#include "app/report_export.hpp"
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
 #include "record/record_guide.hpp"
@@ -27,8 +27,7 @@
 namespace placewise {
 namespace {
 
-constexpr int kPdfResolution = 300;  // dots per inch of the report's PDF
-constexpr int kPdfPictureScale = 2;   // the summary and charts drawn at twice their pixels in the PDF
+constexpr int kPdfPictureScale = 2;  // the summary and charts drawn at twice their pixels in the PDF
 
 QString sentence(std::string text) {
   if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -59,25 +58,6 @@ QString fetchOutcome(const std::filesystem::path& file, const ResultsService& se
   } catch (...) {
     return QStringLiteral("No results fetched.");
   }
-}
-
-// The breakdowns as lines of text from `y` down, a new page when one is full.
-void drawBreakdowns(QPdfWriter& pdf, QPainter& painter, const QAbstractItemModel& model, int y) {
-  const QRect page = painter.viewport();
-  const int lineHeight = painter.fontMetrics().height() * 5 / 4;
-  const int columns = model.columnCount();
-  const auto columnX = [&](int column) { return column == 0 ? 0 : page.width() * (column + 2) / (columns + 2); };
-  const auto drawLine = [&](const auto& cell) {
-    if (y + lineHeight > page.height()) {
-      pdf.newPage();
-      y = 0;
-    }
-    for (int c = 0; c < columns; ++c) painter.drawText(columnX(c), y + painter.fontMetrics().ascent(), cell(c));
-    y += lineHeight;
-  };
-  drawLine([&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
-  for (int r = 0; r < model.rowCount(); ++r)
-    drawLine([&](int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); });
 }
 
 }  // namespace
@@ -251,33 +231,41 @@ void RecordWindow::askExportReport() {
   if (!path.isEmpty()) exportReportTo(path);
 }
 
-// The summary and the charts as drawn on screen, at `scale` times their pixels.
+// The summary, whole, and the two charts as drawn on screen, side by side
+// at `scale` times their pixels.
 QImage RecordWindow::reportPicture(int scale) const {
-  QImage picture(reportArea_->size() * scale, QImage::Format_RGB32);
+  const QList<QWidget*> parts = {summaryArea_->widget(), chtProfit, chtStrikeRate};
+  QSize size;
+  for (const QWidget* part : parts) size = QSize(size.width() + part->width(), std::max(size.height(), part->height()));
+  QImage picture(size * scale, QImage::Format_RGB32);
   picture.setDevicePixelRatio(scale);
   picture.fill(palette().color(QPalette::Window));
-  reportArea_->render(&picture);
+  QPainter painter(&picture);
+  int x = 0;
+  for (QWidget* part : parts) {
+    part->render(&painter, QPoint(x, 0));
+    x += part->width();
+  }
   return picture;
 }
 
+// The title, the period, what the report was made of and when.
+ReportHeading RecordWindow::reportHeading() const {
+  const RecordFilter& filter = report_.options.filter;
+  const QString meeting = filter.meeting ? QString::fromStdString(*filter.meeting) : QStringLiteral("all meetings");
+  return {QStringLiteral("Placewise record"),
+          {QStringLiteral("Period: %1 to %2")
+               .arg(QString::fromStdString(filter.from.value_or("the first race")),
+                    QString::fromStdString(filter.to.value_or("the last"))),
+           QStringLiteral("Meeting: %1; tips as first shown; place terms: %2")
+               .arg(meeting, QString::fromStdString(report_.termsText)),
+           QStringLiteral("Made %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))}};
+}
+
 void RecordWindow::exportReportTo(const QString& path) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-    QPdfWriter pdf(&buffer);
-    pdf.setTitle(QStringLiteral("Placewise record"));
-    pdf.setResolution(kPdfResolution);
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&pdf);
-    const QImage picture = reportPicture(kPdfPictureScale);
-    const int width = painter.viewport().width();
-    const int height = width * picture.height() / std::max(1, picture.width());
-    painter.drawImage(QRect(0, 0, width, height), picture);
-    drawBreakdowns(pdf, painter, *tblBreakdown->model(), height + painter.fontMetrics().height());
-  } else {
-    reportPicture(1).save(&buffer, "PNG");
-  }
+  const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+  const QByteArray bytes = pdf ? reportPdf(reportPicture(kPdfPictureScale), reportHeading(), *tblBreakdown->model())
+                               : reportPng(reportPicture(1), reportHeading());
   const QString failure = writeWholeFile(path, bytes.toStdString());
   if (failure.isEmpty()) notice(QStringLiteral("The report saved as %1.").arg(path));
   else notice(QStringLiteral("The report could not be saved as %1: %2.").arg(path, failure));

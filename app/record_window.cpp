@@ -112,6 +112,8 @@ void RecordWindow::createControls() {
   auto* sortedGroups = new FiguresSorter(this);
   sortedGroups->setSourceModel(groups_);
   tblBreakdown->setModel(sortedGroups);
+  // In the record's order (tip rank, track, distance, field size) until a header is clicked.
+  tblBreakdown->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   setUpTable(tblBreakdown);
   tblBreakdown->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tabRecord->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
@@ -207,7 +209,6 @@ QWidget* RecordWindow::createReportArea() {
   splReport->setStretchFactor(0, 2);
   splReport->setStretchFactor(1, 3);
   splReport->setStretchFactor(2, 3);
-  reportArea_ = splReport;
   return splReport;
 }
 

@@ -29,6 +29,7 @@
 
 #include "app/record_charts.hpp"
 #include "app/record_races.hpp"
+#include "app/report_export.hpp"
 #include "record/record_store.hpp"
 #include "record/report.hpp"
 
@@ -137,6 +138,7 @@ class RecordWindow : public QWidget {
   // The row of the record's races that the table's `row` shows.
   int raceRow(int tableRow) const;
   QImage reportPicture(int scale) const;
+  ReportHeading reportHeading() const;
   ReportOptions chosenOptions() const;
   void fillMeetings(const std::vector<RaceLine>& all);
   void showSummary();
@@ -144,8 +146,7 @@ class RecordWindow : public QWidget {
 
   const std::filesystem::path file_;
   const ResultsService service_;
-  QWidget* reportArea_ = nullptr;
-  QScrollArea* summaryArea_ = nullptr;  // the summary and the next step, scrolled when the room is short  // the summary and the charts, as a picture or a PDF shows them
+  QScrollArea* summaryArea_ = nullptr;  // the summary and the next step, scrolled when the room is short
   std::atomic<bool> fetchAbandoned_{false};
   std::thread fetch_;
   RecordReport report_;

@@ -59,8 +59,10 @@ void appendPadded(std::string& out, std::string_view cell, std::size_t width) {
   out.append(width - shown, ' ');
 }
 
-// A text column is cut no narrower than this, its ellipsis included.
+// A text column is cut no narrower than this, its ellipsis included; a
+// header longer than the cells below it, no narrower than kNarrowestHeader.
 constexpr std::size_t kNarrowestCut = 6;
+constexpr std::size_t kNarrowestHeader = 4;
 
 // A cell of figures: digits and the signs that go with them ("12", "4 7=1",
 // "31.2%", "-1.50", "13:05", "1/16").
@@ -68,29 +70,49 @@ bool isFigure(std::string_view cell) {
   return cell.find_first_not_of("0123456789 .,%:/+-=") == std::string_view::npos;
 }
 
-// Rows [first, last) as one table: whether each column holds text below
-// its header row.
-std::vector<bool> textColumns(const std::vector<Row>& rows, std::size_t first, std::size_t last) {
-  std::vector<bool> text(rows[first].size(), false);
+// How narrow each column of rows [first, last) may be cut: first a text
+// column to a few characters, then any column whose header is wider than
+// its cells down to those cells, the header cut. A figure is never cut.
+struct Narrowest {
+  std::vector<std::size_t> text, header;
+};
+
+Narrowest narrowestWidths(const std::vector<Row>& rows, std::size_t first, std::size_t last,
+                          const std::vector<std::size_t>& widths) {
+  const std::size_t columns = widths.size();
+  std::vector<bool> text(columns, false);
+  std::vector<std::size_t> cells(columns, 0);
   for (std::size_t r = first + 1; r < last; ++r)
-    for (std::size_t c = 0; c < text.size(); ++c) text[c] = text[c] || !isFigure(rows[r][c]);
-  return text;
+    for (std::size_t c = 0; c < columns; ++c) {
+      text[c] = text[c] || !isFigure(rows[r][c]);
+      cells[c] = std::max(cells[c], characters(rows[r][c]));
+    }
+  Narrowest narrowest{widths, widths};
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::size_t body = text[c] ? std::min(cells[c], kNarrowestCut) : cells[c];
+    narrowest.header[c] = std::min(widths[c], std::max(body, kNarrowestHeader));
+    if (text[c]) narrowest.text[c] = std::max(narrowest.header[c], std::min(widths[c], kNarrowestCut));
+  }
+  return narrowest;
 }
 
-// Narrows the widest text column by a character until the table's lines
-// are no wider than `lineWidth`, or no text column can give more.
-void fitLineWidth(std::vector<std::size_t>& widths, const std::vector<bool>& text, std::size_t lastWidth,
+// Narrows the widest column that can give by a character until the table's
+// lines are no wider than `lineWidth`, or none can give more.
+void fitLineWidth(std::vector<std::size_t>& widths, const Narrowest& narrowest, std::size_t lastWidth,
                   std::size_t lineWidth) {
   std::size_t total = lastWidth;
   for (std::size_t c = 0; c + 1 < widths.size(); ++c) total += widths[c] + 2;
-  while (total > lineWidth) {
+  const auto widestAbove = [&](const std::vector<std::size_t>& floor) {
     std::size_t widest = widths.size();
     for (std::size_t c = 0; c + 1 < widths.size(); ++c)
-      if (text[c] && widths[c] > kNarrowestCut && (widest == widths.size() || widths[c] > widths[widest])) widest = c;
-    if (widest == widths.size()) return;
-    --widths[widest];
-    --total;
-  }
+      if (widths[c] > floor[c] && (widest == widths.size() || widths[c] > widths[widest])) widest = c;
+    return widest;
+  };
+  for (const std::vector<std::size_t>* floor : {&narrowest.text, &narrowest.header})
+    for (std::size_t c = widestAbove(*floor); total > lineWidth && c < widths.size(); c = widestAbove(*floor)) {
+      --widths[c];
+      --total;
+    }
 }
 
 // Rows [first, last) are one table with `columns` cells a row.
@@ -102,7 +124,7 @@ void appendAligned(std::string& out, const std::vector<Row>& rows, std::size_t f
     for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
   const std::size_t lastWidth = widths.back();
   for (std::size_t& width : widths) width = std::min(width, widestCell);
-  if (lineWidth > 0) fitLineWidth(widths, textColumns(rows, first, last), lastWidth, lineWidth);
+  if (lineWidth > 0) fitLineWidth(widths, narrowestWidths(rows, first, last, widths), lastWidth, lineWidth);
   for (std::size_t r = first; r < last; ++r) {
     std::string line;
     for (std::size_t c = 0; c + 1 < columns; ++c) {

@@ -25,7 +25,7 @@ using namespace placewise::testing;
 namespace {
 
 // The widgets Tab gives the focus to, from the first, once round.
-QList<QWidget*> tabStops(QWidget* window, QWidget* first) {
+QList<QWidget*> tabStops(QWidget* first) {
   first->setFocus(Qt::TabFocusReason);
   QList<QWidget*> stops;
   for (int press = 0; press < 60; ++press) {
@@ -91,7 +91,7 @@ class WindowKeysTest : public QObject {
     };
     for (const Window& w : windows) {
       showAndActivate(w.window);
-      const QList<QWidget*> stops = tabStops(w.window, w.first);
+      const QList<QWidget*> stops = tabStops(w.first);
       for (const QWidget* stop : stops) QVERIFY2(stop->isVisible(), qPrintable(stop->objectName()));
       for (QAbstractItemView* view : w.window->findChildren<QAbstractItemView*>()) {
         if (!view->isVisible() || qobject_cast<QHeaderView*>(view) || !view->objectName().startsWith('t')) continue;
@@ -119,7 +119,7 @@ class WindowKeysTest : public QObject {
     frmParser w;
     new QTreeWidgetItem(w.lstRaceName, QStringList{"m1", "1", "12:30", "RANDWICK", "1200m"});
     showAndActivate(&w);
-    QCOMPARE(namesOf(tabStops(&w, w.lstRaceName)),
+    QCOMPARE(namesOf(tabStops(w.lstRaceName)),
              QStringList({"lstRaceName", "lstRaces", "cmdDownload", "cmbDateRaces", "cmbTrackName", "cmdPrevious",
                           "lstResults", "cmdWeb", "cmdMeetingTips", "cmdExit"}));
   }

@@ -45,9 +45,9 @@ TEST(AlignedTables, FitTheTerminalsWidth) {
       {"then the text columns give in turn", 40,
        "Horse      Track      Metres  Address\n"
        "Longer H…  ROSEHILL…  1200    http://h/1\n"},
-      {"figures and the last column stay whole, text keeps a few characters", 10,
-       "Horse   Track   Metres  Address\n"
-       "Longe…  ROSEH…  1200    http://h/1\n"},
+      {"figures and the last column stay whole, text keeps a few characters, then headers give", 10,
+       "Horse   Track   Met…  Address\n"
+       "Longe…  ROSEH…  1200  http://h/1\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(placewise::alignedTables(race, 32, c.lineWidth), c.expected) << c.name;
 }
