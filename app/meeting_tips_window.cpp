@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -17,6 +16,7 @@
 #include "app/artwork.hpp"
 #include "app/child_connections.hpp"
 #include "app/enter_key.hpp"
+#include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
 #include "app/window_fit.hpp"
 #include "app/sheet_print.hpp"
@@ -320,7 +320,7 @@ QString MeetingTipsWindow::suggestedFileName(const QString& extension) const {
 }
 
 void MeetingTipsWindow::saveCsv() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save CSV"), suggestedFileName(QStringLiteral(".csv")),
+  const QString path = askSaveFileName(this, QStringLiteral("Save CSV"), suggestedFileName(QStringLiteral(".csv")),
                                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (path.isEmpty()) return;
   const QString failure = writeWholeFile(path, sheetCsv(sheet_));

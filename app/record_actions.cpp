@@ -4,13 +4,13 @@
 // plain line under the table; the record does the work.
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <algorithm>
 #include <system_error>
 
+#include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
 #include "app/record_dialogs.hpp"
 #include "app/record_window.hpp"
@@ -115,7 +115,7 @@ void RecordWindow::setBusy(bool busy) {
 }
 
 void RecordWindow::askImport() {
-  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import results"), {},
+  const QString path = askOpenFileName(this, QStringLiteral("Import results"),
                                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (!path.isEmpty()) importResultsFile(path);
 }
@@ -184,7 +184,7 @@ std::optional<RecordedRace> RecordWindow::recordedRaceAt(int row) {
   }
   try {
     const long long id = races_->races()[static_cast<std::size_t>(raceRow(row))].id;
-    std::optional<RecordedRace> race = RecordStore(file_).race(id);
+    std::optional<RecordedRace> race = RecordStore(file_, RecordAccess::Read).race(id);
     if (!race) notice(QStringLiteral("The race is no longer in the record."));
     return race;
   } catch (const RecordError& error) {
@@ -211,7 +211,7 @@ void RecordWindow::enterResult(int row) {
 }
 
 void RecordWindow::askExportCsv() {
-  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Record races.csv"),
+  const QString path = askSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("Record races.csv"),
                                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
   if (!path.isEmpty()) exportCsvTo(path);
 }
@@ -226,7 +226,7 @@ void RecordWindow::exportCsvTo(const QString& path) {
 
 void RecordWindow::askExportReport() {
   const QString path =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Export report"), QStringLiteral("Record report.pdf"),
+      askSaveFileName(this, QStringLiteral("Export report"), QStringLiteral("Record report.pdf"),
                                    QStringLiteral("PDF files (*.pdf);;PNG pictures (*.png)"));
   if (!path.isEmpty()) exportReportTo(path);
 }

@@ -9,7 +9,7 @@
 #include "app/window_fit.hpp"
 #include "app/window_keys.hpp"
 #include "record/race_details.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 #include "record/results_csv.hpp"
 
 namespace placewise {
@@ -74,7 +74,7 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   };
   txtPlacings = edit("txtPlacings", QStringLiteral("4 7 1 9, a dead heat as 4 7=1"));
   txtStarters = edit("txtStarters", QStringLiteral("runners that started"));
-  txtWinDividend = edit("txtWinDividend", QStringLiteral("optional, per unit: 5.4"));
+  txtWinDividend = edit("txtWinDividend", QStringLiteral("optional, per unit: 5.4; a dead heat for the win: 5.5 3.9"));
   txtPlaceDividends = edit("txtPlaceDividends", QStringLiteral("optional, in finishing order: 1.9 2.1 3"));
   lblRace = plainLabel("lblRace");
   lblRace->setText(qText(recordedRaceText(race).title));
@@ -116,10 +116,8 @@ void ResultEntryDialog::describeFields() {
 void ResultEntryDialog::fillFrom(const RaceResult& result) {
   txtPlacings->setText(qText(placingsText(result)));
   txtStarters->setText(QString::number(result.starters));
-  if (result.winDividend) txtWinDividend->setText(qText(numberText(*result.winDividend)));
-  QStringList places;
-  for (double d : result.placeDividends) places << qText(numberText(d));
-  txtPlaceDividends->setText(places.join(QLatin1Char(' ')));
+  txtWinDividend->setText(qText(numbersText(result.winDividends)));
+  txtPlaceDividends->setText(qText(numbersText(result.placeDividends)));
 }
 
 void ResultEntryDialog::accept() {

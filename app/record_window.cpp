@@ -15,6 +15,7 @@
 #include "app/enter_key.hpp"
 #include "app/window_fit.hpp"
 #include "app/window_keys.hpp"
+#include "record/record_dates.hpp"
 #include "record/record_guide.hpp"
 #include "record/record_store.hpp"
 #include "record/results.hpp"
@@ -406,7 +407,7 @@ void RecordWindow::fillMeetings(const std::vector<RaceLine>& all) {
 
 void RecordWindow::refresh() {
   try {
-    RecordStore store(file_);
+    RecordStore store(file_, RecordAccess::Read);
     const ReportOptions options = chosenOptions();
     std::vector<RaceLine> lines = store.raceLines(options.filter);
     report_ = reportOf(lines, options);

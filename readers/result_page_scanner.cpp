@@ -127,6 +127,7 @@ class ResultPageScan {
   void readHeader() {
     constexpr TextView kStarters = u"Starters ";
     if (!cells_.empty()) result_.meetingName = cells_[0];
+    if (cells_.size() > 1) result_.dateText = cells_[1];
     if (cells_.size() > 2) result_.raceNo = wholeNumber(cells_[2], kMostRunnerNo).value_or(0);
     if (cells_.size() > 10 && TextView(cells_[10]).starts_with(kStarters))
       result_.starters = wholeNumber(TextView(cells_[10]).substr(kStarters.size()), kMostRunnerNo).value_or(0);

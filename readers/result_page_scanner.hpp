@@ -20,6 +20,7 @@ struct ResultPlacing {
 
 struct RaceResultPage {
   Text meetingName;  // header cell 1
+  Text dateText;     // header cell 2: the race day in words ("Sunday 4 October 2026")
   int raceNo = 0;    // header cell 3; 0 when it is no race number
   int starters = 0;  // from header cell 11; 0 when it is missing or unreadable
   std::vector<ResultPlacing> placings;  // as the page lists them

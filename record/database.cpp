@@ -2,10 +2,50 @@
 // the file and says plainly what is wrong with it.
 #include "record/database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 namespace placewise {
 namespace {
+
+using OpenCall = int (*)(const char*, int, int);
+OpenCall systemOpen = nullptr;
+
+// Opens without blocking (a FIFO would otherwise wait for a writer) and
+// keeps the descriptor only for a regular file, a folder (SQLite opens the
+// folder to sync it) or the random source.
+int openRegularFile(const char* path, int flags, int mode) {
+  const int fd = systemOpen(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) return fd;
+  struct stat info {};
+  const bool wanted = fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ||
+                                                 (S_ISCHR(info.st_mode) && std::strcmp(path, "/dev/urandom") == 0));
+  if (!wanted) {
+    close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Puts openRegularFile in the place of the system's open in SQLite's file
+// layer, once, before the first connection.
+void guardOpens() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return;
+    systemOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    if (systemOpen) vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openRegularFile));
+  });
+}
 
 RecordError::Kind kindOf(int code) {
   switch (code & 0xFF) {
@@ -34,8 +74,11 @@ std::string reasonOf(RecordError::Kind kind, const char* message) {
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) : file_(file) {
-  const int code = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+Database::Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, RecordAccess access)
+    : file_(file), access_(access) {
+  guardOpens();
+  const int flags = access == RecordAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const RecordError::Kind kind = kindOf(code);
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -59,6 +102,11 @@ void Database::rollback() noexcept { sqlite3_exec(db_, "ROLLBACK", nullptr, null
 void Database::exec(const char* sql) {
   const int code = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (code != SQLITE_OK) fail(code);
+}
+
+std::int64_t Database::number(std::string_view sql) {
+  Statement s = prepare(sql);
+  return s.step() ? s.integer(0) : 0;
 }
 
 Statement Database::prepare(std::string_view sql) {

@@ -1,6 +1,11 @@
 // A thin layer over the SQLite C API for the record: a connection, prepared
 // statements with bound parameters, and transactions that roll back unless
 // committed. Every failure becomes a RecordError of the matching kind.
+//
+// Every file SQLite opens in this process is looked at through its new
+// descriptor before SQLite uses it: anything but a regular file or a folder
+// (a device, a FIFO, a socket) is closed at once, unread and unwritten, and
+// the open fails. The system's random source is the one device let through.
 #pragma once
 
 #include <chrono>
@@ -21,7 +26,8 @@ class Statement;
 
 class Database {
  public:
-  Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout);
+  // Read access never creates the file and never writes to it.
+  Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, RecordAccess access);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -33,10 +39,15 @@ class Database {
   // Throws the RecordError for SQLite result code `code`.
   [[noreturn]] void fail(int code) const;
   const std::filesystem::path& file() const { return file_; }
+  RecordAccess access() const { return access_; }
+  // The first whole number of a query's first row (a PRAGMA's value); 0
+  // when there is no row.
+  std::int64_t number(std::string_view sql);
 
  private:
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
+  RecordAccess access_;
 };
 
 class Statement {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 
 namespace placewise {
 namespace {
@@ -39,7 +39,7 @@ std::string tipsLine(const std::vector<TipRow>& tips) {
 std::string resultLine(const std::optional<RaceResult>& result) {
   if (!result) return "no result yet";
   std::string out = placingsText(*result) + " of " + std::to_string(result->starters) + " starters";
-  if (result->winDividend) out += "; win " + numberText(*result->winDividend);
+  if (!result->winDividends.empty()) out += "; win " + joined(result->winDividends);
   if (!result->placeDividends.empty()) out += "; place " + joined(result->placeDividends);
   return out;
 }

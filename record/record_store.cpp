@@ -1,111 +1,25 @@
-// The record's tables, the one place their shape changes (the migrations),
-// and the record's work in the program's words. Runners, breakdown and page
-// are kept compressed (the runners against the page, whose texts they
-// repeat); the columns the report reads (tips, scratchings, result) are
-// plain, so a report reads no compressed part at all.
+// The record's races in the program's words: a race kept as shown, read
+// back, listed, reported and re-rated. Runners, breakdown and page are kept
+// compressed (the runners against the page, whose texts they repeat); the
+// columns the report reads (tips, scratchings, result) are plain, so a
+// report reads no compressed part at all.
 #include "record/record_store.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
-#include <map>
 
 #include "record/database.hpp"
 #include "record/packing.hpp"
-#include "record/record_text.hpp"
-#include "record/results_csv.hpp"
+#include "record/record_dates.hpp"
+#include "record/record_numbers.hpp"
+#include "record/record_rows.hpp"
+#include "record/record_schema.hpp"
+#include "record/tip_numbers.hpp"
+#include "tips/meeting_query.hpp"
 
 namespace placewise {
 namespace {
-
-// migrations[k] brings a file of schema version k to version k + 1; each
-// runs once, in a transaction of its own, and never changes afterwards.
-constexpr const char* kMigrations[] = {
-    R"sql(
-CREATE TABLE races (
-  id INTEGER PRIMARY KEY,
-  date TEXT NOT NULL,
-  meeting_link TEXT NOT NULL,
-  meeting_name TEXT NOT NULL,
-  race_no INTEGER NOT NULL,
-  time TEXT NOT NULL,
-  track TEXT NOT NULL,
-  length TEXT NOT NULL,
-  metres INTEGER NOT NULL,
-  address TEXT NOT NULL,
-  first_read_at INTEGER NOT NULL,
-  read_at INTEGER NOT NULL,
-  runner_numbers TEXT NOT NULL,
-  scratched TEXT NOT NULL,
-  first_tips TEXT NOT NULL,
-  latest_tips TEXT NOT NULL,
-  first_tip_names TEXT NOT NULL,
-  latest_tip_names TEXT NOT NULL,
-  UNIQUE (date, meeting_link, race_no)
-);
-CREATE INDEX races_by_day ON races (date, race_no);
-CREATE TABLE race_pages (
-  race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
-  first_tip_rows BLOB NOT NULL,
-  report BLOB NOT NULL,
-  page BLOB NOT NULL,
-  rating_inputs BLOB NOT NULL
-);
-CREATE TABLE results (
-  race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
-  placings TEXT NOT NULL,
-  starters INTEGER NOT NULL,
-  win_dividend REAL,
-  place_dividends TEXT NOT NULL
-);
-)sql",
-};
-constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
-
-int userVersion(Database& db) {
-  Statement s = db.prepare("PRAGMA user_version");
-  return s.step() ? static_cast<int>(s.integer(0)) : 0;
-}
-
-void migrate(Database& db) {
-  for (int version = userVersion(db); version < kSchemaVersion; version = userVersion(db)) {
-    Transaction transaction(db);
-    if (userVersion(db) != version) continue;  // another program has just brought it up to date
-    db.exec(kMigrations[version]);
-    db.exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
-    transaction.commit();
-  }
-  if (userVersion(db) > kSchemaVersion)
-    throw RecordError(RecordError::Kind::TooNew,
-                      "The record file " + db.file().string() + " was made by a newer Placewise.");
-}
-
-// Makes the folder, private to the user, when it is missing; an existing
-// folder is left as it is.
-void makeFolder(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path();
-  std::error_code error;
-  if (folder.empty() || std::filesystem::is_directory(folder, error)) return;
-  std::filesystem::create_directories(folder, error);
-  if (!error) std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-  if (error)
-    throw RecordError(RecordError::Kind::CannotOpen,
-                      "The record folder " + folder.string() + " cannot be made: " + error.message() + ".");
-}
-
-std::unique_ptr<Database> openDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
-  makeFolder(file);
-  auto db = std::make_unique<Database>(file, busyTimeout);
-  // A race takes about 1.7 KB: pages of 16 KB hold nine of them where the
-  // default 4 KB would hold two and leave the rest empty. It only applies
-  // to a new file, before its first table.
-  db->exec("PRAGMA page_size = 16384");
-  db->exec("PRAGMA journal_mode = WAL");
-  db->exec("PRAGMA synchronous = NORMAL");
-  db->exec("PRAGMA foreign_keys = ON");
-  migrate(*db);
-  return db;
-}
 
 constexpr std::string_view kUpsertRace = R"sql(
 INSERT INTO races (date, meeting_link, meeting_name, race_no, time, track, length, metres, address,
@@ -138,42 +52,23 @@ bool firstTipsToCome(Database& db, const ShownRace& race) {
   return !s.step() || s.text(0).empty();
 }
 
-constexpr std::string_view kRaceColumns =
-    "r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.track, r.metres, r.first_tips, r.latest_tips, "
-    "r.first_tip_names, r.latest_tip_names, r.scratched, s.placings, s.starters, s.win_dividend, "
-    "s.place_dividends";
-
-constexpr std::string_view kDateRange = " WHERE (?1 IS NULL OR r.date >= ?1) AND (?2 IS NULL OR r.date <= ?2)";
-constexpr std::string_view kLineOrder = " ORDER BY r.date, r.meeting_name, r.race_no, r.id";
-
-// The result columns from `first` on: placings, starters, win dividend,
-// place dividends; nothing when the race has none.
-std::optional<RaceResult> resultAt(const Statement& s, int first) {
-  if (s.isNull(first)) return std::nullopt;
-  RaceResult result;
-  std::string error;
-  result.placings = parsePlacings(s.text(first), error).value_or(std::vector<std::vector<int>>{});
-  result.starters = static_cast<int>(s.integer(first + 1));
-  if (!s.isNull(first + 2)) result.winDividend = s.real(first + 2);
-  result.placeDividends = numbersIn<double>(s.text(first + 3)).value_or(std::vector<double>{});
-  return result;
+// The race with its names as the pages give them, without spaces around.
+ShownRace trimmedNames(const ShownRace& race) {
+  ShownRace out = race;
+  for (Text* text : {&out.meetingLink, &out.meetingName, &out.time, &out.trackName, &out.length}) *text = trimSpaces(*text);
+  return out;
 }
 
-// `names`: the tips' names too, which the report does not need.
-RaceLine lineAt(const Statement& s, bool latestTips, bool names = true) {
-  RaceLine line;
-  line.id = s.integer(0);
-  line.date = s.text(1);
-  line.meetingLink = s.text(2);
-  line.meetingName = s.text(3);
-  line.raceNo = static_cast<int>(s.integer(4));
-  line.trackName = s.text(5);
-  line.metres = static_cast<int>(s.integer(6));
-  line.tips = numbersIn<int>(s.text(latestTips ? 8 : 7)).value_or(std::vector<int>{});
-  if (names) line.tipNames = namesIn(s.text(latestTips ? 10 : 9));
-  line.scratched = numbersIn<int>(s.text(11)).value_or(std::vector<int>{});
-  line.result = resultAt(s, 12);
-  return line;
+// A race is known by its day, meeting link and number: without all three
+// it is not kept.
+void checkIdentity(const ShownRace& race, const std::filesystem::path& file) {
+  std::string missing;
+  if (!isCalendarDate(race.date)) missing = "its day";
+  else if (race.meetingLink.empty()) missing = "its meeting";
+  else if (race.raceNo < 1) missing = "its race number";
+  if (!missing.empty())
+    throw RecordError(RecordError::Kind::Failed,
+                      "The race was not recorded in " + file.string() + ": its page does not give " + missing + ".");
 }
 
 // Lines sorted by `before`, here rather than in the query (a sort of every
@@ -203,15 +98,6 @@ void inDateOrder(std::vector<RaceLine>& lines) {
   if (!std::is_sorted(lines.begin(), lines.end(), before)) sortLines(lines, before);
 }
 
-void bindRange(Statement& s, const RecordFilter& filter) {
-  s.bind(1, filter.from);
-  s.bind(2, filter.to);
-}
-
-bool matchesMeeting(const RecordFilter& filter, std::string_view link, std::string_view name) {
-  return !filter.meeting || sameMeeting(*filter.meeting, link, name);
-}
-
 }  // namespace
 
 std::filesystem::path defaultRecordFile() {
@@ -221,14 +107,17 @@ std::filesystem::path defaultRecordFile() {
   return std::filesystem::path(home ? home : "") / ".local" / "share" / "placewise" / "record.sqlite";
 }
 
-RecordStore::RecordStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
-    : db_(openDatabase(file, busyTimeout)) {}
+RecordStore::RecordStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                         RecordAccess access)
+    : db_(openRecord(file, busyTimeout, access)) {}
 
 RecordStore::~RecordStore() = default;
 
 const std::filesystem::path& RecordStore::file() const { return db_->file(); }
 
-long long RecordStore::recordRace(const ShownRace& race) {
+long long RecordStore::recordRace(const ShownRace& shown) {
+  const ShownRace race = trimmedNames(shown);
+  checkIdentity(race, file());
   const TipNumbers tips = tipNumbers(race.report);
   Transaction transaction(*db_);
   Statement s = db_->prepare(kUpsertRace);
@@ -252,10 +141,17 @@ long long RecordStore::recordRace(const ShownRace& race) {
   return id;
 }
 
+bool RecordStore::holds(const ShownRace& shown) const {
+  const ShownRace race = trimmedNames(shown);
+  Statement s = db_->prepare("SELECT read_at FROM races WHERE date = ?1 AND meeting_link = ?2 AND race_no = ?3");
+  s.bind(1, race.date).bind(2, toUtf8(race.meetingLink)).bind(3, std::int64_t{race.raceNo});
+  return s.step() && s.integer(0) >= race.readAt;
+}
+
 std::optional<RecordedRace> RecordStore::race(long long id) const {
   Statement s = db_->prepare(
       "SELECT r.date, r.meeting_link, r.meeting_name, r.race_no, r.time, r.track, r.length, r.address, "
-      "r.first_read_at, r.read_at, p.first_tip_rows, p.report, p.page, s.placings, s.starters, s.win_dividend, "
+      "r.first_read_at, r.read_at, p.first_tip_rows, p.report, p.page, s.placings, s.starters, s.win_dividends, "
       "s.place_dividends FROM races r JOIN race_pages p ON p.race_id = r.id "
       "LEFT JOIN results s ON s.race_id = r.id WHERE r.id = ?1");
   s.bind(1, std::int64_t{id});
@@ -284,7 +180,7 @@ std::optional<RecordedRace> RecordStore::race(long long id) const {
   recorded.firstTips = *firstTips;
   race.report = *unpacked;
   race.pageText = fromUtf8(*page);
-  recorded.result = resultAt(s, 13);
+  recorded.result = resultAt(s, 13).result;
   return recorded;
 }
 
@@ -292,9 +188,23 @@ std::optional<long long> RecordStore::findRace(const std::string& date, const st
                                                int raceNo) const {
   Statement s = db_->prepare("SELECT id, meeting_link, meeting_name FROM races WHERE date = ?1 AND race_no = ?2");
   s.bind(1, date).bind(2, std::int64_t{raceNo});
+  const MeetingQuery query(meeting);
   while (s.step())
-    if (sameMeeting(meeting, s.text(1), s.text(2))) return s.integer(0);
+    if (query.matches(s.text(1), s.text(2))) return s.integer(0);
   return std::nullopt;
+}
+
+std::optional<std::string> RecordStore::linkOfMeeting(const std::string& date, const std::string& name) const {
+  Statement s = db_->prepare("SELECT DISTINCT meeting_link, meeting_name FROM races WHERE date = ?1");
+  s.bind(1, date);
+  const Text wanted = lowerCase(trimSpacesView(fromUtf8(name)));
+  std::optional<std::string> link;
+  while (s.step()) {
+    if (lowerCase(fromUtf8(s.text(1))) != wanted) continue;
+    if (link && *link != s.text(0)) return std::nullopt;
+    link = std::string(s.text(0));
+  }
+  return link;
 }
 
 std::vector<RaceLine> RecordStore::raceLines(const RecordFilter& filter, bool latestTips) const {
@@ -318,34 +228,6 @@ std::vector<RaceLine> RecordStore::unorderedLines(const RecordFilter& filter, bo
   return lines;
 }
 
-void RecordStore::addResult(long long raceId, const RaceResult& result) {
-  Transaction transaction(*db_);
-  Statement race = db_->prepare("SELECT runner_numbers, scratched FROM races WHERE id = ?1");
-  race.bind(1, std::int64_t{raceId});
-  if (!race.step()) throw RecordError(RecordError::Kind::Failed, "No recorded race " + std::to_string(raceId) + ".");
-  const std::string refused = resultProblem(result, race.text(0), race.text(1));
-  if (!refused.empty()) throw RecordError(RecordError::Kind::Failed, "The result is refused: " + refused + ".");
-  race.reset();
-  Statement insert = db_->prepare(kInsertResult);
-  storeResult(insert, raceId, result);
-  transaction.commit();
-}
-
-std::vector<RaceWithoutResult> RecordStore::racesWithoutResults(const RecordFilter& filter) const {
-  Statement s = db_->prepare(
-      "SELECT r.id, r.date, r.meeting_link, r.meeting_name, r.race_no, r.address FROM races r" +
-      std::string(kDateRange) + " AND NOT EXISTS (SELECT 1 FROM results s WHERE s.race_id = r.id)" +
-      std::string(kLineOrder));
-  bindRange(s, filter);
-  std::vector<RaceWithoutResult> races;
-  while (s.step()) {
-    if (!matchesMeeting(filter, s.text(2), s.text(3))) continue;
-    races.push_back({s.integer(0), std::string(s.text(1)), fromUtf8(s.text(2)), fromUtf8(s.text(3)),
-                     static_cast<int>(s.integer(4)), std::string(s.text(5))});
-  }
-  return races;
-}
-
 RecordReport RecordStore::report(const ReportOptions& options) const {
   std::vector<RaceLine> lines = unorderedLines(options.filter, options.latestTips, false);
   inDateOrder(lines);
@@ -359,25 +241,23 @@ RecordReport RecordStore::backtest(const ReportOptions& options, const RatingWei
                              std::string(kDateRange));
   bindRange(s, options.filter);
   std::vector<RaceLine> lines;
+  std::vector<UnreadableRace> unreadable;
   while (s.step()) {
     if (!matchesMeeting(options.filter, s.text(2), s.text(3))) continue;
     RaceLine line = lineAt(s, false, false);
     const std::optional<std::string> inputs = decompressed(s.blob(16));
     const std::optional<std::vector<RunnerRow>> runners = inputs ? unpackedRunners(*inputs) : std::nullopt;
-    if (!runners) continue;
+    if (!runners) {
+      unreadable.push_back({line.date, line.meetingName, line.raceNo, "its kept runners cannot be read"});
+      continue;
+    }
     rerate(line, *runners, weights);
     lines.push_back(std::move(line));
   }
   inDateOrder(lines);
-  return reportOf(lines, options);
-}
-
-ImportSummary RecordStore::importResults(std::string_view csv) {
-  Transaction transaction(*db_);
-  ResultsImport import(*db_);
-  for (const CsvRow& row : resultRows(csv)) import.add(row);
-  transaction.commit();
-  return import.summary();
+  RecordReport report = reportOf(lines, options);
+  report.unreadable.insert(report.unreadable.end(), unreadable.begin(), unreadable.end());
+  return report;
 }
 
 }  // namespace placewise

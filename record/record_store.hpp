@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,9 @@
 
 namespace placewise {
 
+// Whether a command changes the record or only reads it.
+enum class RecordAccess { Write, Read };
+
 class RecordError : public std::runtime_error {
  public:
   enum class Kind {
@@ -37,6 +41,8 @@ class RecordError : public std::runtime_error {
     ReadOnly,    // the file or its folder cannot be written
     Full,        // the disk is full
     TooNew,      // made by a newer Placewise
+    Missing,     // there is no record yet (reading only)
+    NotARecord,  // not a regular file, or another program's database
     Failed,      // any other failure of the database
   };
   RecordError(Kind kind, const std::string& notice) : std::runtime_error(notice), kind_(kind) {}
@@ -62,9 +68,9 @@ class ResultsImportError : public std::runtime_error {
 // $XDG_DATA_HOME/placewise/record.sqlite, else ~/.local/share/placewise/.
 std::filesystem::path defaultRecordFile();
 
-// "dd/mm/yyyy" (as the date list shows a date) or "yyyy-mm-dd" as
-// YYYY-MM-DD; nothing for anything else or a date that does not exist.
-std::optional<std::string> isoDate(std::string_view text);
+// Fills `into` with up to `room` bytes of a file and returns how many; 0 at
+// the end. Throws std::runtime_error when the file cannot be read.
+using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 
 // A race as its tips were shown.
 struct ShownRace {
@@ -106,10 +112,17 @@ class Database;
 
 class RecordStore {
  public:
-  // Opens the record, making its folder (0700) and the file when missing,
-  // and brings an older file's tables up to date.
+  // Opens the record. To write: makes its folder (0700) and the file when
+  // missing, and brings an older file's tables up to date. To read: never
+  // makes or changes anything, and a missing record is a RecordError of
+  // kind Missing (an older file is still brought up to date first). Only a
+  // regular file marked as a Placewise record is taken, and one made by a
+  // newer Placewise is refused before anything in it is changed.
   explicit RecordStore(const std::filesystem::path& file,
-                       std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+                       std::chrono::milliseconds busyTimeout = std::chrono::seconds(5),
+                       RecordAccess access = RecordAccess::Write);
+  RecordStore(const std::filesystem::path& file, RecordAccess access)
+      : RecordStore(file, std::chrono::seconds(5), access) {}
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -120,24 +133,34 @@ class RecordStore {
   // race number. Returns the race's id.
   long long recordRace(const ShownRace& race);
 
+  // Whether the record holds the race as shown, or a later view of it.
+  bool holds(const ShownRace& race) const;
+
   std::optional<RecordedRace> race(long long id) const;
   // The race of `date`, meeting (link or name, any letter case) and number.
   std::optional<long long> findRace(const std::string& date, const std::string& meeting, int raceNo) const;
+
+  // The link of the meeting named `name` (any letter case) on `date`, when
+  // the record knows exactly one.
+  std::optional<std::string> linkOfMeeting(const std::string& date, const std::string& name) const;
 
   // The race lines in the filter, in date order (then meeting, then race);
   // with `latestTips` the tips as last shown.
   std::vector<RaceLine> raceLines(const RecordFilter& filter, bool latestTips = false) const;
 
   // Sets (or replaces) a race's result. Refused with a RecordError of kind
-  // Failed when a placed runner is not in the race or the starters are fewer
-  // than the runners placed.
+  // Failed, saying why, when it cannot be the race's (see resultProblem).
   void addResult(long long raceId, const RaceResult& result);
 
   // Results CSV (see the README): a header line, then date, meeting, race,
-  // placings, starters and optionally win dividend and place dividends. The
-  // whole file or nothing: the first bad row throws ResultsImportError.
+  // placings, starters and optionally win dividends and place dividends,
+  // read row by row. The whole file or nothing: the first bad row throws
+  // ResultsImportError, and nothing after it is read.
+  ImportSummary importResults(const ByteSource& source);
   ImportSummary importResults(std::string_view csv);
 
+  // The races in the filter without a result, or with one kept that cannot
+  // be read back: those are fetched again.
   std::vector<RaceWithoutResult> racesWithoutResults(const RecordFilter& filter) const;
 
   RecordReport report(const ReportOptions& options) const;

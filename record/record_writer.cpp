@@ -44,15 +44,23 @@ void RecordWriter::run() {
   }
 }
 
+// Writes the race and reads it back through a new connection; a race that
+// did not reach the file is written once more before it counts as failed.
+void RecordWriter::writeAndCheck(const ShownRace& race) {
+  constexpr int kTries = 2;
+  for (int attempt = 1;; ++attempt) {
+    RecordStore(file_).recordRace(race);
+    if (RecordStore(file_, RecordAccess::Read).holds(race)) return;
+    if (attempt == kTries) throw RecordError(RecordError::Kind::Failed, "The race did not reach the record file " + file_.string() + ".");
+  }
+}
+
 void RecordWriter::write(const ShownRace& race) {
   try {
-    if (!store_) store_ = std::make_unique<RecordStore>(file_);
-    store_->recordRace(race);
+    writeAndCheck(race);
   } catch (const RecordError& error) {
-    store_.reset();
     if (onFailure_) onFailure_(error.what());
   } catch (const std::exception& error) {
-    store_.reset();
     if (onFailure_) onFailure_(std::string("the race could not be recorded: ") + error.what());
   }
 }

@@ -1,7 +1,14 @@
 // Writes shown races to the record on a thread of its own, so that the
 // thread that shows the tips never waits for the disk or for a record file
-// that another program holds. The file is opened at the first race and, after
-// a failure, tried again at the next one.
+// that another program holds.
+//
+// The file is opened for each race and closed once it is written, so the
+// process holds none of the record's locks between races: SQLite's locks are
+// the process's, and any other code that opens and closes one of the
+// record's files (a file dialog guessing its type) drops them all, after
+// which another program may take the write-ahead log away from under an open
+// connection. Each race is then looked up through a connection of its own
+// and written again if it is not there.
 #pragma once
 
 #include <condition_variable>
@@ -33,10 +40,10 @@ class RecordWriter {
  private:
   void run();
   void write(const ShownRace& race);
+  void writeAndCheck(const ShownRace& race);
 
   const std::filesystem::path file_;
   const std::function<void(const std::string&)> onFailure_;
-  std::unique_ptr<RecordStore> store_;  // the writer thread's alone
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<ShownRace> queue_;

@@ -51,10 +51,10 @@ std::optional<double> placeDividend(const RaceResult& result, int number) {
   return std::nullopt;
 }
 
-// Dividends are known when the win dividend is, and (where places are paid)
-// a place dividend for every runner within the places paid.
+// Dividends are known when each winner's win dividend is, and (where places
+// are paid) a place dividend for every runner within the places paid.
 bool dividendsKnown(const RaceResult& result, int places) {
-  if (!result.winDividend) return false;
+  if (result.placings.empty() || result.winDividends.size() != result.placings.front().size()) return false;
   if (places <= 1) return true;
   std::size_t paid = 0;
   int ahead = 0;
@@ -68,7 +68,7 @@ bool dividendsKnown(const RaceResult& result, int places) {
 void stake(RaceOutcome& outcome, const RaceResult& result, int rank, int number, int places) {
   Stakes& s = outcome.stakes[static_cast<std::size_t>(rank)];
   s.turnover += 1.0;
-  if (outcome.won[static_cast<std::size_t>(rank)]) s.returned += *result.winDividend;
+  if (outcome.won[static_cast<std::size_t>(rank)]) s.returned += winDividendOf(result, number).value_or(0.0);
   if (places <= 1) return;
   s.turnover += 1.0;
   if (outcome.placed[static_cast<std::size_t>(rank)]) s.returned += placeDividend(result, number).value_or(0.0);
@@ -226,8 +226,13 @@ RecordReport reportOf(const std::vector<RaceLine>& races, const ReportOptions& o
   std::array<RecordFigures, std::size(kFieldSizeBands)> fieldSizes;
   RollingWindow rolling;
   for (const RaceLine& race : races) {
-    if (race.tips.size() < kTips) continue;
+    if (race.tips.size() < kTips) {
+      ++report.racesWithoutTips;
+      continue;
+    }
     ++report.racesTipped;
+    if (race.resultUnreadable)
+      report.unreadable.push_back({race.date, race.meetingName, race.raceNo, "its kept result cannot be read back"});
     if (!race.result) continue;
     ++report.racesWithResults;
     const RaceOutcome outcome = outcomeOf(race, options.terms);

@@ -38,6 +38,14 @@ struct RaceLine {
   std::vector<std::string> tipNames;
   std::vector<int> scratched;        // runner numbers scratched when last shown
   std::optional<RaceResult> result;
+  bool resultUnreadable = false;     // a result was kept but cannot be read back: it counts as none
+};
+
+// A race the report leaves out because what was kept of it cannot be read.
+struct UnreadableRace {
+  std::string date, meetingName;
+  int raceNo = 0;
+  std::string reason;  // "its kept result cannot be read back", "its kept runners cannot be read"
 };
 
 // A share: hits out of chances.
@@ -107,6 +115,8 @@ struct RecordReport {
   std::string termsText;  // placeTermsText of options.terms
   int racesTipped = 0;    // races in the filter with three tips
   int racesWithResults = 0;
+  int racesWithoutTips = 0;               // races in the filter without three tips, left out
+  std::vector<UnreadableRace> unreadable;  // races left out because what was kept cannot be read
   RecordFigures figures;
   std::vector<ReportGroup> byTrack, byDistance, byFieldSize;
   std::vector<TipRankFigures> byTipRank;

@@ -49,6 +49,14 @@ int finishingPlace(const RaceResult& result, int number) {
   return 0;
 }
 
+std::optional<double> winDividendOf(const RaceResult& result, int number) {
+  if (result.placings.empty() || result.winDividends.size() != result.placings.front().size()) return std::nullopt;
+  const std::vector<int>& winners = result.placings.front();
+  const auto at = std::find(winners.begin(), winners.end(), number);
+  if (at == winners.end()) return std::nullopt;
+  return result.winDividends[static_cast<std::size_t>(at - winners.begin())];
+}
+
 std::string placingsText(const RaceResult& result) {
   std::string text;
   for (const std::vector<int>& group : result.placings) {
@@ -97,8 +105,6 @@ int placesPaid(int starters, const PlaceTerms& terms) {
   if (terms.fourPlacesAt16 && starters >= 16) return 4;
   return 3;
 }
-
-bool paysPlaces(int starters, const PlaceTerms& terms) { return placesPaid(starters, terms) > 1; }
 
 std::string placeTermsText(const PlaceTerms& terms) {
   std::string text = "win only under 5 starters, 2 places for 5-7, 3 places for 8 or more";

@@ -18,7 +18,9 @@ struct RaceResult {
   // most four places are kept.
   std::vector<std::vector<int>> placings;
   int starters = 0;
-  std::optional<double> winDividend;  // per unit stake, paid to each winner
+  // Per unit stake, one for each winner in the order placings[0] lists them
+  // (each dead-heater for the win keeps its own); empty when not known.
+  std::vector<double> winDividends;
   // Per unit stake, one for each placed runner in the order placings lists
   // them; empty when not known.
   std::vector<double> placeDividends;
@@ -28,6 +30,10 @@ struct RaceResult {
 // The finishing place of runner `number` (1 for a winner), 0 when it is not
 // among the placings.
 int finishingPlace(const RaceResult& result, int number);
+
+// The win dividend of winner `number`; nothing when it is no winner or its
+// dividend is not known.
+std::optional<double> winDividendOf(const RaceResult& result, int number);
 
 // "4 7 1 9"; a dead heat joins its runners with "=": "4 7=1 9".
 std::string placingsText(const RaceResult& result);
@@ -47,9 +53,6 @@ struct PlaceTerms {
 
 // The finishing places paid: 1 (win only), 2, 3 or 4.
 int placesPaid(int starters, const PlaceTerms& terms);
-
-// Whether the terms pay a place bet at all (5 starters or more).
-bool paysPlaces(int starters, const PlaceTerms& terms);
 
 // "win only under 5 starters, 2 places for 5-7, 3 places for 8 or more"
 // (and ", 4 places for 16 or more").

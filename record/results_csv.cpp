@@ -1,39 +1,28 @@
-// Each field of a row is checked in column order, so the reason given is
-// the first thing wrong with the row.
+// Rows are read a byte at a time from a buffer the source refills; each
+// field of a row is checked in column order, so the reason given is the
+// first thing wrong with the row.
 #include "record/results_csv.hpp"
 
+#include <algorithm>
+#include <cstring>
+
+#include "record/record_dates.hpp"
 #include "record/record_guide.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
+#include "tips/table_cells.hpp"
 
 namespace placewise {
 namespace {
 
 constexpr int kLargestRaceNo = 99;
 constexpr int kLargestStarters = 100;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void refuse(const CsvRow& row, const std::string& reason) { throw ResultsImportError(row.line, reason); }
 
-// A quoted field: up to its closing quote, "" standing for one quote.
-std::size_t readQuoted(std::string_view csv, std::size_t p, std::string& field, int& line, int startLine) {
-  for (++p; p < csv.size(); ++p) {
-    if (csv[p] == '"') {
-      if (p + 1 < csv.size() && csv[p + 1] == '"') {
-        field += '"';
-        ++p;
-        continue;
-      }
-      return p + 1;
-    }
-    if (csv[p] == '\n') ++line;
-    field += csv[p];
-  }
-  throw ResultsImportError(startLine, "a quoted field is never closed");
-}
-
 bool holdsAnything(const std::vector<std::string>& fields) {
-  for (const std::string& f : fields)
-    if (f.find_first_not_of(" \t") != std::string::npos) return true;
-  return false;
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const std::string& f) { return f.find_first_not_of(" \t") != std::string::npos; });
 }
 
 std::string trimmed(const std::string& text) {
@@ -54,22 +43,112 @@ std::optional<int> wholeNumber(const std::string& text, int largest) {
   return (*numbers)[0];
 }
 
-std::string quotedField(const std::string& text) { return "\"" + text.substr(0, 40) + "\""; }
-
 }  // namespace
+
+ByteSource bytesOf(std::string_view text) {
+  return [text](char* into, std::size_t room) mutable {
+    const std::size_t n = std::min(room, text.size());
+    std::memcpy(into, text.data(), n);
+    text.remove_prefix(n);
+    return n;
+  };
+}
+
+ResultsImportError resultsFileTooLarge() { return {1, "the file is larger than 64 MiB"}; }
+
+std::string quotedField(std::string_view text) {
+  std::string shown = tableCell(fromUtf8(text));
+  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+  return "\"" + shown + "\"";
+}
 
 std::string importSummaryLine(const ImportSummary& summary) {
   return "imported " + countOf(summary.rows, "result: ", "results: ") + std::to_string(summary.added) +
          " new or changed, " + std::to_string(summary.unchanged) + " unchanged";
 }
 
-void storeResult(Statement& insert, long long raceId, const RaceResult& result) {
-  std::string dividends;
-  for (double d : result.placeDividends) dividends += (dividends.empty() ? "" : " ") + numberText(d);
-  insert.bind(1, std::int64_t{raceId}).bind(2, placingsText(result)).bind(3, std::int64_t{result.starters});
-  insert.bind(4, result.winDividend).bind(5, std::string_view(dividends));
-  insert.step();
-  insert.reset();
+bool CsvRowReader::nextByte(char& c) {
+  if (pending_) {
+    c = *pending_;
+    pending_.reset();
+    return true;
+  }
+  if (at_ == filled_) {
+    filled_ = source_(buffer_.data(), buffer_.size());
+    at_ = 0;
+    if (filled_ == 0) return false;
+    const bool start = total_ == 0;
+    total_ += filled_;
+    if (total_ > kLargestResultsFile) throw ResultsImportError(line_, "the file is larger than 64 MiB");
+    if (start && std::string_view(buffer_.data(), filled_).starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+    if (at_ == filled_) return nextByte(c);
+  }
+  c = buffer_[at_++];
+  return true;
+}
+
+void CsvRowReader::count(const CsvRow& row) {
+  if (++rowBytes_ > kLongestResultsRow) refuse(row, "the row is longer than 64 KiB");
+}
+
+void CsvRowReader::grow(CsvRow& row, char c) {
+  count(row);
+  row.fields.back() += c;
+}
+
+// A quoted field: up to its closing quote, "" standing for one quote.
+void CsvRowReader::readQuoted(CsvRow& row) {
+  const int startLine = line_;
+  for (char c; nextByte(c);) {
+    if (c == '"') {
+      char after = 0;
+      const bool more = nextByte(after);
+      if (more && after == '"') {
+        grow(row, '"');
+        continue;
+      }
+      if (more) pending_ = after;
+      return;
+    }
+    if (c == '\n') ++line_;
+    grow(row, c);
+  }
+  throw ResultsImportError(startLine, "a quoted field is never closed");
+}
+
+// One row, to its line end; false when the file ended before any byte.
+bool CsvRowReader::readRow(CsvRow& row) {
+  row = {line_, {""}};
+  rowBytes_ = 0;
+  bool any = false;
+  for (char c; nextByte(c);) {
+    any = true;
+    if (c == '"' && trimmed(row.fields.back()).empty()) {
+      row.fields.back().clear();
+      readQuoted(row);
+    } else if (c == ',') {
+      count(row);
+      row.fields.emplace_back();
+    } else if (c == '\n' || c == '\r') {
+      char after = 0;
+      if (c == '\r' && nextByte(after) && after != '\n') pending_ = after;
+      ++line_;
+      return true;
+    } else {
+      grow(row, c);
+    }
+  }
+  return any;
+}
+
+bool CsvRowReader::next(CsvRow& row) {
+  while (readRow(row)) {
+    if (!holdsAnything(row.fields)) continue;
+    const bool header = first_ && isHeader(row);
+    first_ = false;
+    if (!header) return true;
+  }
+  return false;
 }
 
 std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string& error) {
@@ -83,15 +162,14 @@ std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string
     return std::nullopt;
   }
   result.starters = *starters;
-  if (!trimmed(fields.winDividend).empty()) {
-    const std::optional<std::vector<double>> win = numbersIn<double>(trimmed(fields.winDividend));
-    if (!win || win->size() != 1) {
-      error = "win dividend " + quotedField(fields.winDividend) + " is not a number";
-      return std::nullopt;
-    }
-    result.winDividend = (*win)[0];
+  const std::optional<std::vector<double>> win = dividendsIn(fields.winDividends);
+  if (!win) {
+    error = "win dividend " + quotedField(fields.winDividends) +
+            " is not a number (a dead heat for the win gives one for each winner, apart by spaces)";
+    return std::nullopt;
   }
-  const std::optional<std::vector<double>> place = numbersIn<double>(fields.placeDividends);
+  result.winDividends = *win;
+  const std::optional<std::vector<double>> place = dividendsIn(fields.placeDividends);
   if (!place) {
     error = "place dividends " + quotedField(fields.placeDividends) + " are not numbers apart by spaces";
     return std::nullopt;
@@ -100,94 +178,26 @@ std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string
   return result;
 }
 
-ResultsImportError resultsFileTooLarge() { return {1, "the file is larger than 64 MiB"}; }
-
-std::vector<CsvRow> resultRows(std::string_view csv) {
-  if (csv.size() > kLargestResultsFile) throw resultsFileTooLarge();
-  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-  std::vector<CsvRow> rows;
-  CsvRow row{1, {""}};
-  int line = 1;
-  std::size_t p = 0;
-  auto endRow = [&] {
-    if (holdsAnything(row.fields) && !(rows.empty() && isHeader(row))) rows.push_back(std::move(row));
-    row = {line, {""}};
-  };
-  while (p < csv.size()) {
-    const char c = csv[p];
-    if (c == '"' && trimmed(row.fields.back()).empty()) {
-      row.fields.back().clear();
-      p = readQuoted(csv, p, row.fields.back(), line, line);
-    } else if (c == ',') {
-      row.fields.emplace_back();
-      ++p;
-    } else if (c == '\n' || c == '\r') {
-      p += (c == '\r' && p + 1 < csv.size() && csv[p + 1] == '\n') ? 2 : 1;
-      ++line;
-      endRow();
-    } else {
-      row.fields.back() += c;
-      ++p;
-    }
-  }
-  endRow();
-  return rows;
-}
-
-ResultsImport::ResultsImport(Database& db)
-    : findRace_(db.prepare("SELECT id, meeting_link, meeting_name, runner_numbers, scratched FROM races "
-                           "WHERE date = ?1 AND race_no = ?2")),
-      findResult_(db.prepare("SELECT placings, starters, win_dividend, place_dividends FROM results "
-                             "WHERE race_id = ?1")),
-      addResult_(db.prepare(kInsertResult)) {}
-
-ResultsImport::Race ResultsImport::raceOf(const CsvRow& row, const std::string& date) {
-  const std::optional<int> raceNo = wholeNumber(row.fields[2], kLargestRaceNo);
-  if (!raceNo) refuse(row, "race " + quotedField(row.fields[2]) + " is not a race number");
-  const std::string meeting = trimmed(row.fields[1]);
-  findRace_.bind(1, date).bind(2, std::int64_t{*raceNo});
-  Race race;
-  while (findRace_.step()) {
-    if (!sameMeeting(meeting, findRace_.text(1), findRace_.text(2))) continue;
-    race = {findRace_.integer(0), std::string(findRace_.text(3)), std::string(findRace_.text(4))};
-    break;
-  }
-  findRace_.reset();
-  if (race.id == 0)
-    refuse(row, "no recorded race " + date + " " + quotedField(meeting) + " race " + std::to_string(*raceNo));
-  return race;
-}
-
-void ResultsImport::add(const CsvRow& row) {
+ResultRow resultRowOf(const CsvRow& row) {
   if (row.fields.size() < 5 || row.fields.size() > 7)
-    refuse(row, "expected 5 to 7 fields (date, meeting, race, placings, starters, win dividend, place "
+    refuse(row, "expected 5 to 7 fields (date, meeting, race, placings, starters, win dividends, place "
                 "dividends), found " + std::to_string(row.fields.size()));
+  ResultRow out;
+  out.line = row.line;
   const std::optional<std::string> date = isoDate(trimmed(row.fields[0]));
   if (!date) refuse(row, "date " + quotedField(row.fields[0]) + " is not a date YYYY-MM-DD or DD/MM/YYYY");
-  const Race race = raceOf(row, *date);
+  out.date = *date;
+  out.meeting = trimmed(row.fields[1]);
+  const std::optional<int> raceNo = wholeNumber(row.fields[2], kLargestRaceNo);
+  if (!raceNo) refuse(row, "race " + quotedField(row.fields[2]) + " is not a race number");
+  out.raceNo = *raceNo;
   std::string error;
   const ResultFields fields{row.fields[3], row.fields[4], row.fields.size() > 5 ? row.fields[5] : "",
                             row.fields.size() > 6 ? row.fields[6] : ""};
-  const std::optional<RaceResult> parsed = resultOfFields(fields, error);
-  if (!parsed) refuse(row, error);
-  const RaceResult& result = *parsed;
-  const std::string problem = resultProblem(result, race.runners, race.scratched);
-  if (!problem.empty()) refuse(row, problem);
-  const auto [earlier, first] = lineOfRace_.emplace(race.id, row.line);
-  if (!first) refuse(row, "the same race as line " + std::to_string(earlier->second));
-  ++summary_.rows;
-  findResult_.bind(1, std::int64_t{race.id});
-  const bool same = findResult_.step() && findResult_.text(0) == placingsText(result) &&
-                    findResult_.integer(1) == result.starters &&
-                    (findResult_.isNull(2) ? !result.winDividend : result.winDividend == findResult_.real(2)) &&
-                    numbersIn<double>(findResult_.text(3)).value_or(std::vector<double>{}) == result.placeDividends;
-  findResult_.reset();
-  if (same) {
-    ++summary_.unchanged;
-    return;
-  }
-  storeResult(addResult_, race.id, result);
-  ++summary_.added;
+  const std::optional<RaceResult> result = resultOfFields(fields, error);
+  if (!result) refuse(row, error);
+  out.result = *result;
+  return out;
 }
 
 }  // namespace placewise

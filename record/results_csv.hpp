@@ -1,72 +1,85 @@
 // Results CSV files: RFC 4180 rows (quoted fields, CR LF or LF line ends),
 // an optional header row, then one race a row: date, meeting, race,
-// placings, starters, and optionally win dividend and place dividends.
+// placings, starters, and optionally win dividends and place dividends.
+// A file is read row by row from a source of bytes, so a bad row is found
+// without reading what follows it, and memory does not grow with the file.
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "record/database.hpp"
 #include "record/record_store.hpp"
 
 namespace placewise {
+
+// The bytes of `text`, as a source.
+ByteSource bytesOf(std::string_view text);
+
+// The largest results file imported, and the longest row in it.
+constexpr std::size_t kLargestResultsFile = 64u << 20;
+constexpr std::size_t kLongestResultsRow = 64u << 10;
+ResultsImportError resultsFileTooLarge();
 
 struct CsvRow {
   int line = 0;  // where the row starts, from 1
   std::vector<std::string> fields;
 };
 
-// The largest results file imported; a larger one is refused whole with
-// resultsFileTooLarge().
-constexpr std::size_t kLargestResultsFile = 64u << 20;
-ResultsImportError resultsFileTooLarge();
+// The rows of a file that hold anything, without a header row (one whose
+// first field is "date" in any letter case). Throws ResultsImportError for a
+// quote left open, a row longer than kLongestResultsRow, or a file larger
+// than kLargestResultsFile, at the line where it is found.
+class CsvRowReader {
+ public:
+  explicit CsvRowReader(ByteSource source) : source_(std::move(source)) {}
+  // The next row into `row`; false at the end of the file.
+  bool next(CsvRow& row);
 
-// The rows of `csv` that hold anything, without a header row (one whose
-// first field is "date" in any letter case). Throws ResultsImportError for
-// a quote left open or a file too large to be a results file.
-std::vector<CsvRow> resultRows(std::string_view csv);
+ private:
+  bool nextByte(char& c);
+  bool readRow(CsvRow& row);
+  void readQuoted(CsvRow& row);
+  void count(const CsvRow& row);
+  void grow(CsvRow& row, char c);
+
+  ByteSource source_;
+  std::vector<char> buffer_ = std::vector<char>(64u << 10);
+  std::size_t at_ = 0, filled_ = 0, total_ = 0, rowBytes_ = 0;
+  int line_ = 1;
+  bool first_ = true;
+  std::optional<char> pending_;
+};
 
 // The fields of a result as a row or a person writes them: placings ("4 7
-// 1 9", "4 7=1"), starters, and optionally the win dividend and the place
-// dividends apart by spaces (either may be empty). Nothing, with the reason
-// in `error`, for the first field that cannot be read.
+// 1 9", "4 7=1"), starters, and optionally the win dividends (one for each
+// winner, apart by spaces) and the place dividends apart by spaces (either
+// may be empty). Nothing, with the reason in `error`, for the first field
+// that cannot be read.
 struct ResultFields {
-  std::string placings, starters, winDividend, placeDividends;
+  std::string placings, starters, winDividends, placeDividends;
 };
 std::optional<RaceResult> resultOfFields(const ResultFields& fields, std::string& error);
 
+// A row read as the result of the race it names. Throws ResultsImportError
+// for the first field of the row that cannot be read.
+struct ResultRow {
+  int line = 0;
+  std::string date;  // YYYY-MM-DD
+  std::string meeting;
+  int raceNo = 0;
+  RaceResult result;
+};
+ResultRow resultRowOf(const CsvRow& row);
+
+// A text from a file as a refusal quotes it: cut to 40 characters, with
+// control characters made visible, so it cannot drive the terminal.
+std::string quotedField(std::string_view text);
+
 // "imported 12 results: 10 new or changed, 2 unchanged"
 std::string importSummaryLine(const ImportSummary& summary);
-
-constexpr std::string_view kInsertResult =
-    "INSERT OR REPLACE INTO results (race_id, placings, starters, win_dividend, place_dividends) "
-    "VALUES (?1, ?2, ?3, ?4, ?5)";
-
-// Runs kInsertResult, prepared in `insert`, for one result.
-void storeResult(Statement& insert, long long raceId, const RaceResult& result);
-
-// Adds the rows of one file inside the caller's transaction; the first bad
-// row throws ResultsImportError and the caller's transaction rolls back.
-class ResultsImport {
- public:
-  explicit ResultsImport(Database& db);
-  void add(const CsvRow& row);
-  ImportSummary summary() const { return summary_; }
-
- private:
-  struct Race {
-    long long id = 0;
-    std::string runners, scratched;
-  };
-  Race raceOf(const CsvRow& row, const std::string& date);
-
-  Statement findRace_, findResult_, addResult_;
-  std::map<long long, int> lineOfRace_;
-  ImportSummary summary_;
-};
 
 }  // namespace placewise

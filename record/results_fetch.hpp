@@ -6,15 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "readers/result_page_scanner.hpp"
+#include "record/result_page.hpp"
 #include "record/record_store.hpp"
 
 namespace placewise {
-
-// The result a results page gives for race `raceNo`: nothing when the page
-// holds no complete result or names another race. The place dividends are
-// kept in finishing order up to the first placing without one.
-std::optional<RaceResult> resultFromPage(const RaceResultPage& page, int raceNo);
 
 struct FetchSummary {
   int races = 0;       // recorded races in the filter without a result

@@ -1,14 +1,15 @@
 // Building a shown race from what a window listed and loaded.
 #include "record/shown_race.hpp"
 
-#include "record/record_text.hpp"
+#include "record/record_dates.hpp"
+#include "record/record_numbers.hpp"
 
 namespace placewise {
 
 ShownRace shownRaceOf(TextView dateText, const Text& meetingName, const RaceListing& listing, SheetRace race,
                       std::int64_t readAt) {
   ShownRace shown;
-  shown.date = isoDate(toUtf8(trimSpacesView(dateText))).value_or(todayIso());
+  shown.date = isoDate(toUtf8(trimSpacesView(dateText))).value_or("");
   shown.meetingLink = listing.link;
   shown.meetingName = meetingName;
   shown.raceNo = leadingNumber(listing.raceNo);

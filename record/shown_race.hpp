@@ -12,7 +12,7 @@
 namespace placewise {
 
 // `dateText` as the date list shows it ("12/12/2026"); a text that is no
-// date gives today's local date.
+// date leaves the race without a day, and the record refuses it.
 ShownRace shownRaceOf(TextView dateText, const Text& meetingName, const RaceListing& listing, SheetRace race,
                       std::int64_t readAt);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace placewise {
 namespace {
@@ -60,6 +61,29 @@ FileRead readToEnd(int fd, std::size_t expected, std::size_t limit, std::string&
   return {};
 }
 
+// Opens `path` without waiting on it and looks at what was opened: a
+// regular file of at most `limit` bytes, else the refusal. The descriptor
+// is -1 when refused.
+int openRegularFile(const char* path, std::size_t limit, FileRead& refusal, std::size_t& size) {
+  std::string none;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    refusal = refused(error == ENOENT || error == ENOTDIR ? FileRefusal::NotFound : FileRefusal::Unreadable, none, error);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) refusal = refused(FileRefusal::Unreadable, none, errno);
+  else if (!S_ISREG(status.st_mode)) refusal = refused(FileRefusal::NotRegularFile, none, 0, S_ISDIR(status.st_mode));
+  else if (static_cast<unsigned long long>(status.st_size) > limit) refusal = refused(FileRefusal::TooLarge, none);
+  if (refusal.refusal == FileRefusal::None) {
+    size = static_cast<std::size_t>(status.st_size);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes) {
@@ -67,17 +91,35 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, s
 }
 
 FileRead readRegularFile(const char* path, std::size_t limit, std::string& bytes) {
-  const Descriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  FileRead refusal;
+  std::size_t size = 0;
+  const Descriptor file(openRegularFile(path, limit, refusal, size));
   if (file.get() < 0) {
-    const int error = errno;
-    return refused(error == ENOENT || error == ENOTDIR ? FileRefusal::NotFound : FileRefusal::Unreadable, bytes,
-                   error);
+    bytes.clear();
+    return refusal;
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return refused(FileRefusal::Unreadable, bytes, errno);
-  if (!S_ISREG(status.st_mode)) return refused(FileRefusal::NotRegularFile, bytes, 0, S_ISDIR(status.st_mode));
-  if (static_cast<unsigned long long>(status.st_size) > limit) return refused(FileRefusal::TooLarge, bytes);
-  return readToEnd(file.get(), static_cast<std::size_t>(status.st_size), limit, bytes);
+  return readToEnd(file.get(), size, limit, bytes);
+}
+
+RegularFileStream::RegularFileStream(const char* path, std::size_t limit) : limit_(limit) {
+  std::size_t size = 0;
+  fd_ = openRegularFile(path, limit, opening_, size);
+}
+
+RegularFileStream::~RegularFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t RegularFileStream::read(char* into, std::size_t room) {
+  if (fd_ < 0) return 0;
+  for (;;) {
+    const ssize_t n = ::read(fd_, into, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error(std::string("the file cannot be read: ") + std::strerror(errno));
+    have_ += static_cast<std::size_t>(n);
+    if (have_ > limit_) throw std::runtime_error("the file has grown past its size limit");
+    return static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace placewise

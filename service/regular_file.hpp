@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace placewise {
@@ -31,5 +32,26 @@ FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit, s
 // The same for a path as the system takes it, with no path object made
 // (one for each of many saved pages adds up).
 FileRead readRegularFile(const char* path, std::size_t limit, std::string& bytes);
+
+// A regular file read a piece at a time, opened and looked at as
+// readRegularFile does: for a file too large to hold whole at once.
+class RegularFileStream {
+ public:
+  RegularFileStream(const char* path, std::size_t limit);
+  ~RegularFileStream();
+  RegularFileStream(const RegularFileStream&) = delete;
+  RegularFileStream& operator=(const RegularFileStream&) = delete;
+
+  // Why the file cannot be read; refusal None when it can.
+  const FileRead& opening() const { return opening_; }
+  // Up to `room` bytes of the file; 0 at its end. Throws std::runtime_error
+  // when a read fails or the file has grown past the limit.
+  std::size_t read(char* into, std::size_t room);
+
+ private:
+  int fd_ = -1;
+  FileRead opening_;
+  std::size_t limit_, have_ = 0;
+};
 
 }  // namespace placewise

@@ -12,8 +12,10 @@
 #include <iostream>
 #include <string_view>
 
+#include "record/record_dates.hpp"
 #include "service/addresses.hpp"
 #include "service/transfer.hpp"
+#include "tips/meeting_query.hpp"
 #include "tips/table_cells.hpp"
 #include "tools/cli_files.hpp"
 #include "tools/cli_network.hpp"
@@ -214,27 +216,8 @@ class RaceRun {
   std::size_t printed_ = 0;
 };
 
-// Today's local date as the selection page's date list writes it.
-DatePieces todaysDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%d/%m/%Y", &local);
-  return datePieces(ascii(text));
-}
-
 DatePieces datePiecesOf(const std::string& isoDate) {
   return {ascii(isoDate.substr(0, 4)), ascii(isoDate.substr(5, 2)), ascii(isoDate.substr(8, 2))};
-}
-
-// "m12", "12" and "M12" name the meeting with link m12; a name matches the
-// whole meeting name or its first word, in any letter case.
-bool meetingMatches(const MeetingReport& meeting, const std::string& query) {
-  const Text wanted = lowerCase(fromUtf8(query));
-  const Text link = lowerCase(meeting.link);
-  return wanted == link || u"m" + wanted == link || wanted == lowerCase(meeting.name) ||
-         (meeting.entry && wanted == lowerCase(*meeting.entry));
 }
 
 MeetingSheet sheetOf(const MeetingsReport& report, const std::vector<const MeetingReport*>& chosen,
@@ -319,7 +302,7 @@ int runMeetings(const std::string& source, const ServiceChoice& service, OutputF
 int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputForm form) {
   const std::string source =
       command.source ? *command.source
-                     : datedSelectionAddress(service.baseFor({}), command.date ? datePiecesOf(*command.date) : todaysDate());
+                     : datedSelectionAddress(service.baseFor({}), datePiecesOf(command.date.value_or(todayIso())));
   PageText page = selectionPageText(source);
   if (!page.error.empty()) {
     sayFailure(page.error);
@@ -327,8 +310,9 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   }
   const MeetingsReport report = meetingsReport(std::move(page.text));
   std::vector<const MeetingReport*> chosen;
+  const MeetingQuery query(command.meeting.value_or(""));
   for (const MeetingReport& meeting : report.meetings)
-    if (!command.meeting || meetingMatches(meeting, *command.meeting)) chosen.push_back(&meeting);
+    if (!command.meeting || query.matches(meeting.link, meeting.name)) chosen.push_back(&meeting);
   if (command.meeting && chosen.empty()) {
     const std::string shown = isWebAddress(source) ? cliNetwork().addressForDisplay(source) : source;
     sayFailure("no meeting " + *command.meeting + " on the page " + shown);
@@ -342,16 +326,6 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
   const std::size_t failed = sayFailedRaces(sheet);
   if (failed > 0) return 3;
   return statusFor(0, 1);
-}
-
-bool isCalendarDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  const std::chrono::year_month_day date{std::chrono::year(std::stoi(text.substr(0, 4))),
-                                         std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
-                                         std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
-  return date.ok();
 }
 
 }  // namespace placewise

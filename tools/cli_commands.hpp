@@ -47,7 +47,4 @@ int runRace(const RaceCommand& command, OutputForm form);
 int runMeetings(const std::string& source, const ServiceChoice& service, OutputForm form);
 int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputForm form);
 
-// Whether `text` is a date written YYYY-MM-DD that exists.
-bool isCalendarDate(const std::string& text);
-
 }  // namespace placewise

@@ -27,7 +27,10 @@ std::string readPageFile(const std::string& path, std::size_t limit) {
 }
 
 void readPageFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  const FileRead read = readRegularFile(path.c_str(), limit, bytes);
+  checkOpened(path, readRegularFile(path.c_str(), limit, bytes), limit);
+}
+
+void checkOpened(const std::string& path, const FileRead& read, std::size_t limit) {
   switch (read.refusal) {
     case FileRefusal::None:
       return;

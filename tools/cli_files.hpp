@@ -21,4 +21,9 @@ std::string readPageFile(const std::string& path, std::size_t limit);
 // The same into `bytes`, whose storage is kept for the next file.
 void readPageFile(const std::string& path, std::size_t limit, std::string& bytes);
 
+// Throws the SourceError that says why the file at `path` was refused, if
+// it was; `limit` is the size limit it was opened with.
+struct FileRead;
+void checkOpened(const std::string& path, const FileRead& read, std::size_t limit);
+
 }  // namespace placewise

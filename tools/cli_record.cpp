@@ -8,11 +8,14 @@
 #include <iostream>
 #include <sstream>
 
-#include "record/record_text.hpp"
+#include "record/record_dates.hpp"
+#include "record/record_numbers.hpp"
 #include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
+#include "service/regular_file.hpp"
 #include "service/settings.hpp"
+#include "tips/table_cells.hpp"
 #include "tools/cli_files.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_record_output.hpp"
@@ -21,8 +24,6 @@ namespace placewise {
 namespace {
 
 constexpr int kLargestWeight = 1000;
-constexpr TextView kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
-                                u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
 
 void say(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
 
@@ -30,25 +31,6 @@ RecordSettings recordSettings() { return readRecordSettings(settingsFiles(), std
 
 std::filesystem::path recordFile(const RecordSettings& settings) {
   return settings.file.value_or(defaultRecordFile());
-}
-
-// "Saturday 12 December 2026": a day, a month's name and a year, in that
-// order, among the words of the text.
-std::optional<std::string> dateInWords(TextView text) {
-  int day = 0, month = 0;
-  std::istringstream words(toUtf8(lowerCase(text)));
-  for (std::string word; words >> word;) {
-    const int number = leadingNumber(fromUtf8(word));
-    if (month == 0 && number >= 1 && number <= 31) day = number;
-    for (int m = 0; m < 12 && day > 0 && month == 0; ++m)
-      if (word.size() >= 3 && fromUtf8(word.substr(0, 3)) == kMonths[m]) month = m + 1;
-    if (month > 0 && number >= 1000) {
-      char iso[32];
-      std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", number, month, day);
-      return isoDate(iso);
-    }
-  }
-  return std::nullopt;
 }
 
 // The meeting link a race form address was made from: ".../123.htm" of
@@ -97,30 +79,66 @@ void CliRecorder::record(const ShownRace& race) {
 
 bool CliRecorder::wants(const RaceReport& report) const { return wanted_ && !failed_ && !report.runners.empty(); }
 
+// Why a race page cannot say which race it is; empty when it can.
+std::string identityProblem(const ShownRace& race) {
+  if (race.date.empty()) return "its page gives no race day";
+  if (race.raceNo < 1) return "its page gives no race number";
+  if (race.meetingLink.empty()) return "its page gives no meeting";
+  return {};
+}
+
+// The meeting's link: from the address the page was fetched from, else the
+// link the record knows for a meeting of that name on that day, else the
+// meeting's name stands for it.
+Text meetingLinkOf(const std::string& source, const ShownRace& race, RecordStore* store) {
+  if (isAddress(source))
+    if (std::optional<Text> link = meetingLinkIn(race.address, race.raceNo)) return *link;
+  if (store)
+    if (std::optional<std::string> link = store->linkOfMeeting(race.date, toUtf8(race.meetingName)))
+      return fromUtf8(*link);
+  return race.meetingName;
+}
+
 void CliRecorder::recordRacePage(const std::string& source, const Text& pageText, const RaceReport& report,
                                  const RaceHeader& header) {
   if (!wants(report)) return;
   ShownRace race;
-  race.date = dateInWords(header.cell2).value_or(todayIso());
+  race.date = dateInWords(header.cell2).value_or("");
   race.meetingName = trimSpaces(header.cell1);
   race.raceNo = header.cell3;
   race.address = isAddress(source) ? cliNetwork().addressForDisplay(source) : std::filesystem::absolute(source).string();
-  race.meetingLink = meetingLinkIn(race.address, race.raceNo).value_or(race.meetingName);
   race.time = trimSpaces(header.cell4);
   race.trackName = upperCase(race.meetingName);
   race.length = trimSpaces(header.cell6);
   race.readAt = now();
   race.pageText = pageText;
   race.report = report;
-  record(race);
+  try {
+    RecordStore* recordStore = store();
+    if (!recordStore) return;
+    race.meetingLink = meetingLinkOf(source, race, recordStore);
+    if (const std::string problem = identityProblem(race); !problem.empty()) {
+      say("not recorded: " + tableCell(fromUtf8(race.address)) + ": " + problem);
+      return;
+    }
+    recordStore->recordRace(race);
+  } catch (const RecordError& e) {
+    say(std::string("not recorded: ") + e.what());
+    failed_ = true;
+  }
 }
 
 void CliRecorder::recordSheet(const MeetingSheet& sheet) {
-  const std::string date = isoDate(toUtf8(trimSpacesView(sheet.date))).value_or(todayIso());
+  if (!wanted_) return;
+  const std::optional<std::string> date = isoDate(toUtf8(trimSpacesView(sheet.date)));
+  if (!date) {
+    say("not recorded: the meeting selection page gives no date");
+    return;
+  }
   for (const SheetMeeting& meeting : sheet.meetings) {
     for (const SheetRace& sheetRace : meeting.races) {
       if (sheetRace.report.runners.empty()) continue;
-      ShownRace race{date,          meeting.link, meeting.name, leadingNumber(sheetRace.listing.raceNo),
+      ShownRace race{*date,         meeting.link, meeting.name, leadingNumber(sheetRace.listing.raceNo),
                      sheetRace.listing.time, sheetRace.listing.trackName, sheetRace.listing.length,
                      cliNetwork().addressForDisplay(sheetRace.address), now(), sheetRace.pageText,
                      sheetRace.report};
@@ -143,9 +161,11 @@ std::optional<RatingWeights> ratingWeightsFrom(const std::string& text) {
 
 int runResultsImport(const std::string& file) {
   try {
-    const std::string csv = readPageFile(file, kLargestResultsFile);
+    RegularFileStream csv(file.c_str(), kLargestResultsFile);
+    checkOpened(file, csv.opening(), kLargestResultsFile);
     RecordStore store(recordFile(recordSettings()));
-    const ImportSummary summary = store.importResults(csv);
+    const ImportSummary summary =
+        store.importResults([&csv](char* into, std::size_t room) { return csv.read(into, room); });
     std::cout << importSummaryLine(summary) << '\n';
     return std::cout.flush() ? 0 : 1;
   } catch (const ResultsImportError& e) {
@@ -181,13 +201,25 @@ int runResultsFetch(const RecordFilter& filter, const std::string& serviceBaseUr
   return 1;
 }
 
+// Names each race the report left out because it cannot be read; the exit
+// status then says that some races could not be read.
+int sayUnreadable(const RecordReport& report) {
+  for (const UnreadableRace& race : report.unreadable) say(unreadableRaceText(race));
+  if (!std::cout.flush()) return 1;
+  return report.unreadable.empty() ? 0 : 3;
+}
+
 int runRecordReport(const RecordCommand& command, OutputForm form) {
   try {
-    RecordStore store(recordFile(recordSettings()));
+    RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, command.latestTips};
-    if (command.races) std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
-    else std::cout << reportOutput(store.report(options), form);
-    return std::cout.flush() ? 0 : 1;
+    if (command.races) {
+      std::cout << racesOutput(store.raceLines(command.filter, command.latestTips), options, form);
+      return std::cout.flush() ? 0 : 1;
+    }
+    const RecordReport report = store.report(options);
+    std::cout << reportOutput(report, form);
+    return sayUnreadable(report);
   } catch (const RecordError& e) {
     say(e.what());
   }
@@ -198,10 +230,11 @@ int runBacktest(const RecordCommand& command, OutputForm form) {
   const std::optional<RatingWeights> weights = ratingWeightsFrom(command.weights.value_or("100,100,100"));
   if (!weights) return 2;
   try {
-    RecordStore store(recordFile(recordSettings()));
+    RecordStore store(recordFile(recordSettings()), RecordAccess::Read);
     ReportOptions options{command.filter, {command.fourPlaces}, false};
-    std::cout << reportOutput(store.backtest(options, *weights), form, *weights);
-    return std::cout.flush() ? 0 : 1;
+    const RecordReport report = store.backtest(options, *weights);
+    std::cout << reportOutput(report, form, *weights);
+    return sayUnreadable(report);
   } catch (const RecordError& e) {
     say(e.what());
   }

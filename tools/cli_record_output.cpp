@@ -59,6 +59,12 @@ Json reportJson(const RecordReport& r, const std::optional<RatingWeights>& weigh
   if (weights) out["weights"] = {weights->weight, weights->form, weights->barrier};
   out["racesTipped"] = r.racesTipped;
   out["racesWithResults"] = r.racesWithResults;
+  out["racesWithoutTips"] = r.racesWithoutTips;
+  Json unreadable = Json::array();
+  for (const UnreadableRace& race : r.unreadable)
+    unreadable.push_back({{"date", race.date}, {"meetingName", race.meetingName}, {"race", race.raceNo},
+                          {"reason", race.reason}});
+  out["unreadable"] = unreadable;
   out["figures"] = figuresJson(r.figures);
   out["byTrack"] = groupsJson(r.byTrack);
   out["byDistance"] = groupsJson(r.byDistance);
@@ -109,6 +115,20 @@ std::string reportCsv(const RecordReport& r) {
   return out;
 }
 
+}  // namespace
+
+std::string leftOutText(const RecordReport& r) {
+  return std::to_string(r.racesWithoutTips) + " without three tips, " + std::to_string(r.unreadable.size()) +
+         " that cannot be read";
+}
+
+std::string unreadableRaceText(const UnreadableRace& race) {
+  return "left out race " + std::to_string(race.raceNo) + " of " + tableCell(fromUtf8(race.meetingName)) + " on " +
+         race.date + ": " + race.reason;
+}
+
+namespace {
+
 void appendGroupTable(std::string& out, const char* title, const std::vector<ReportGroup>& groups) {
   out += std::string("\n") + title + "\tRaces\tAny tip placed\tChance (any)\t1st tip placed\tEach-way profit\n";
   for (const ReportGroup& g : groups)
@@ -125,7 +145,8 @@ std::string reportTables(const RecordReport& r, const std::optional<RatingWeight
     out += "Weights\t" + std::to_string(weights->weight) + "," + std::to_string(weights->form) + "," +
            std::to_string(weights->barrier) + "\n";
   out += "Place terms\t" + r.termsText + "\nRaces tipped\t" + std::to_string(r.racesTipped) +
-         "\nRaces with results\t" + std::to_string(r.racesWithResults) + "\n\nTip\tPlaced\tWon\tLift over chance\n";
+         "\nRaces with results\t" + std::to_string(r.racesWithResults) + "\nLeft out\t" + leftOutText(r) +
+         "\n\nTip\tPlaced\tWon\tLift over chance\n";
   for (const TipRankFigures& t : r.byTipRank)
     out += t.label + "\t" + rateText(t.placed) + "\t" + rateText(t.won) + "\t" + fixed(t.lift, 2) + "\n";
   out += "Any tip\t" + rateText(f.anyTipPlaced) + "\t\t" + fixed(f.liftAny(), 2) + "\n\nChance, one runner\t" +
@@ -150,7 +171,7 @@ Json raceJson(const RaceLine& race, const PlaceTerms& terms) {
               {"race", race.raceNo}, {"track", race.trackName}, {"metres", race.metres}, {"tips", tips}};
   out["finish"] = race.result ? Json(placingsText(*race.result)) : Json(nullptr);
   out["starters"] = race.result ? Json(race.result->starters) : Json(nullptr);
-  out["winDividend"] = race.result && race.result->winDividend ? Json(*race.result->winDividend) : Json(nullptr);
+  out["winDividends"] = race.result ? Json(race.result->winDividends) : Json::array();
   out["placeDividends"] = race.result ? Json(race.result->placeDividends) : Json::array();
   return out;
 }

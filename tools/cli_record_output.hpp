@@ -18,4 +18,9 @@ std::string reportOutput(const RecordReport& report, OutputForm form,
 
 std::string racesOutput(const std::vector<RaceLine>& races, const ReportOptions& options, OutputForm form);
 
+// "2 without three tips, 1 that cannot be read"
+std::string leftOutText(const RecordReport& report);
+// "left out race 5 of Sunshine Coast on 2026-10-04: its kept runners cannot be read"
+std::string unreadableRaceText(const UnreadableRace& race);
+
 }  // namespace placewise

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "record/record_dates.hpp"
 #include "tools/cli_commands.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_record.hpp"

@@ -16,7 +16,7 @@
 #include "bench/support/timing.hpp"
 #include "demo/generator.hpp"
 #include "record/record_store.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 
 namespace placewise {
 namespace {

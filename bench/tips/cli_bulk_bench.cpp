@@ -10,9 +10,6 @@
 //        placewise_cli_bulk_bench --save-pages FOLDER  (the 10,000 pages
 //        only, kept in FOLDER, to compare outputs of two builds on them)
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,10 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/process_run.hpp"
 #include "bench/support/timing.hpp"
 #include "demo/generator.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -51,44 +47,6 @@ std::vector<std::string> savePages(const fs::path& folder, std::size_t count) {
   return paths;
 }
 
-struct Run {
-  double ms = 0;
-  double processorMs = 0;  // user and system time: what a busy machine's waits leave out
-  long peakKb = 0;
-  bool ok = false;
-};
-
-double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
-
-// One whole process with its standard output drained from a pipe.
-Run runOnce(std::vector<std::string> args) {
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  Run run;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[1]);
-  static char drain[1 << 16];
-  while (::read(pipe[0], drain, sizeof drain) > 0) {
-  }
-  ::close(pipe[0]);
-  int status = 0;
-  rusage usage{};
-  run.ok = spawned && ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.processorMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-  run.peakKb = usage.ru_maxrss;
-  return run;
-}
-
 // The floor: every file opened and read whole into one buffer, and closed.
 int readFloor(int count, char** paths) {
   static char buffer[1 << 20];
@@ -109,8 +67,8 @@ bool compare(const std::string& self, const std::string& cli, const std::vector<
   std::vector<double> readMs, raceMs, readCpu, raceCpu;
   long peakKb = 0;
   for (int i = 0; i < kRuns; ++i) {
-    const Run floor = runOnce(read), ours = runOnce(race);
-    if (!floor.ok || !ours.ok) {
+    const bench::ProcessRun floor = bench::runProcess(read), ours = bench::runProcess(race);
+    if (!floor.ok() || !ours.ok()) {
       std::fprintf(stderr, "a run over %zu pages failed\n", pages.size());
       return false;
     }

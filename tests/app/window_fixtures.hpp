@@ -37,7 +37,7 @@ inline std::filesystem::path smallRecord(const QTemporaryDir& folder, int races 
   const std::filesystem::path file = folder.filePath("record.sqlite").toStdString();
   RecordStore store(file);
   for (int raceNo = 1; raceNo <= races; ++raceNo) store.recordRace(shownRace("2026-03-14", raceNo));
-  if (races > 0) store.addResult(store.raceLines({}).front().id, RaceResult{{{4}, {7}, {1}}, 8, 5.4, {1.9, 2.1, 3.0}});
+  if (races > 0) store.addResult(store.raceLines({}).front().id, RaceResult{{{4}, {7}, {1}}, 8, {5.4}, {1.9, 2.1, 3.0}});
   return file;
 }
 

@@ -20,7 +20,7 @@
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
 #include "record/record_store.hpp"
-#include "record/record_text.hpp"
+#include "record/record_numbers.hpp"
 #include "record/record_writer.hpp"
 #include "service/addresses.hpp"
 #include "tests/record/record_test_support.hpp"

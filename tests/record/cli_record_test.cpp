@@ -16,10 +16,22 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CliOutcome;
 
-const std::string kRacePage = std::string(TIPS_FIXTURES) + "/race.html";
+const std::string kUndatedPage = std::string(TIPS_FIXTURES) + "/race.html";
+
+// The fixture race page with a header that names its meeting, day and race.
+std::string datedRacePage(const char* meeting, const char* day) {
+  std::ifstream in(kUndatedPage, std::ios::binary);
+  std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cells = "<td>3</td><td>3</td><td>3</td>";
+  page.replace(page.find(cells), cells.size(),
+               std::string("<td>") + meeting + "</td><td>" + day + "</td><td>3</td>");
+  return page;
+}
 
 class CliRecord : public ::testing::Test {
  protected:
+  void SetUp() override { writeFile(kRacePage, datedRacePage("Randwick", "Saturday 12 December 2026")); }
+
   CliOutcome run(const std::vector<std::string>& args) {
     return testing::runProgram(PLACEWISE_CLI, args, folder_.path(),
                                {"XDG_DATA_HOME=" + (folder_.path() / "data").string(),
@@ -32,6 +44,7 @@ class CliRecord : public ::testing::Test {
   void writeSettings(const std::string& lines) { writeFile(folder_.path() / "config/placewise/placewise.conf", lines); }
 
   testing::TemporaryFolder folder_{"placewise_cli_record_test"};
+  const std::string kRacePage = (folder_.path() / "pages/race.html").string();
 };
 
 TEST_F(CliRecord, RecordsImportsAndReports) {
@@ -49,20 +62,20 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   const int first = race["tips"][0]["number"], second = race["tips"][1]["number"];
   const std::string row = race["date"].get<std::string>() + "," + race["meeting"].get<std::string>() + "," +
                           std::to_string(race["race"].get<int>()) + "," + std::to_string(second) + " " +
-                          std::to_string(first) + ",5,4.0,1.5 2.0\n";
+                          std::to_string(first) + ",4,4.0\n";
   writeFile(folder_.path() / "results.csv", "date,meeting,race,placings,starters,win,places\n" + row);
   const CliOutcome imported = run({"results", "import", (folder_.path() / "results.csv").string()});
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_NE(imported.out.find("imported 1 result:"), std::string::npos) << imported.out;
 
-  // Five starters pay two places: the 2nd tip won (4.0 win and 1.5 place
-  // back), the 1st tip ran second (2.0 back); staked six units, back 7.5.
+  // Four of the seven runners were left to start, so the race pays the win
+  // only: the 2nd tip won (4.0 back); staked three units, back 4.0.
   const nlohmann::json report = nlohmann::json::parse(run({"--json", "record"}).out);
   EXPECT_EQ(report["racesWithResults"], 1);
   EXPECT_EQ(report["figures"]["anyTipPlaced"]["hits"], 1);
   EXPECT_EQ(report["figures"]["tipWon"][1]["hits"], 1);
-  EXPECT_DOUBLE_EQ(report["figures"]["stakes"]["profit"].get<double>(), 1.5);
-  EXPECT_DOUBLE_EQ(report["figures"]["chance"].get<double>(), 0.4);
+  EXPECT_DOUBLE_EQ(report["figures"]["stakes"]["profit"].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(report["figures"]["chance"].get<double>(), 0.25);
 
   const CliOutcome csv = run({"--csv", "record", "--races"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;
@@ -70,11 +83,72 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   EXPECT_EQ(nlohmann::json::parse(backtest.out)["figures"], report["figures"]);
   EXPECT_EQ(run({"backtest", "--weights", "100,100"}).status, 2);
 
-  writeFile(folder_.path() / "bad.csv", "date,meeting,race,placings,starters\n" + row.substr(0, row.find(",5,")) +
-                                            ",5\nnot,a,race,1,5\n");
+  writeFile(folder_.path() / "bad.csv", "date,meeting,race,placings,starters\n" + row.substr(0, row.find(",4,")) +
+                                            ",4\nnot,a,race,1,5\n");
   const CliOutcome refused = run({"results", "import", (folder_.path() / "bad.csv").string()});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("line 3: "), std::string::npos) << refused.err;
+}
+
+// A saved page is recorded under what its header says, whatever its file is
+// called; a page that does not say its day is not recorded, and says so.
+TEST_F(CliRecord, ARaceIsKnownByItsPageNeverByItsFileName) {
+  const std::string renamed = (folder_.path() / "r1.htm").string(), other = (folder_.path() / "race1.htm").string();
+  writeFile(renamed, datedRacePage(" Randwick ", "Saturday 12 December 2026"));
+  writeFile(other, datedRacePage("RANDWICK", "12 December 2026"));
+  for (const std::string& page : {kRacePage, renamed, other}) {
+    const CliOutcome recorded = run({"race", "--record", page});
+    EXPECT_EQ(recorded.status, 0) << page << ": " << recorded.err;
+    EXPECT_EQ(recorded.err, "") << page;
+  }
+  const CliOutcome undated = run({"race", "--record", kUndatedPage});
+  EXPECT_EQ(undated.status, 0);
+  EXPECT_EQ(undated.out, run({"race", kUndatedPage}).out);
+  EXPECT_NE(undated.err.find("not recorded: " + kUndatedPage + ": its page gives no race day"), std::string::npos)
+      << undated.err;
+
+  const nlohmann::json races = nlohmann::json::parse(run({"--json", "record", "--races"}).out)["races"];
+  ASSERT_EQ(races.size(), 1u) << races;
+  EXPECT_EQ(races[0]["date"], "2026-12-12");
+  EXPECT_EQ(races[0]["meeting"], "Randwick");
+  EXPECT_EQ(races[0]["meetingName"], "RANDWICK");  // as the page viewed last names it
+  EXPECT_EQ(races[0]["race"], 3);
+}
+
+// One meeting query for every command: a link in either case, its code, or
+// its whole name in any letter case, with spaces around; not a first word.
+TEST_F(CliRecord, EveryCommandNamesAMeetingTheSameWay) {
+  ShownRace race = testing::shownRace("2026-10-04", 1);
+  race.meetingLink = u"m051534";
+  race.meetingName = u"Moonee Valley";
+  {
+    RecordStore store(folder_.path() / "data/placewise/record.sqlite");
+    store.addResult(store.recordRace(race), {{{1}, {2}, {3}}, 8, {}, {}});
+  }
+  struct Case {
+    const char* query;
+    std::size_t races;
+  } cases[] = {{"m051534", 1}, {"M051534", 1}, {"051534", 1}, {"moonee valley", 1}, {" Moonee Valley ", 1},
+               {"MOONEE VALLEY", 1}, {"Moonee", 0}, {"05153", 0}};
+  for (const Case& c : cases) {
+    const nlohmann::json races = nlohmann::json::parse(run({"--json", "record", "--races", "--meeting", c.query}).out);
+    EXPECT_EQ(races["races"].size(), c.races) << c.query;
+    const nlohmann::json backtest = nlohmann::json::parse(run({"--json", "backtest", "--meeting", c.query}).out);
+    EXPECT_EQ(backtest["racesWithResults"], c.races) << c.query;
+    writeFile(folder_.path() / "results.csv", std::string("2026-10-04,\"") + c.query + "\",1,1 2 3,8\n");
+    const CliOutcome imported = run({"results", "import", (folder_.path() / "results.csv").string()});
+    EXPECT_EQ(imported.status, c.races == 1 ? 0 : 1) << c.query << ": " << imported.err;
+  }
+}
+
+// A command that only reads says there is no record yet, and makes none.
+TEST_F(CliRecord, ReadingCommandsMakeNoRecord) {
+  for (const char* command : {"record", "backtest"}) {
+    const CliOutcome outcome = run({command});
+    EXPECT_EQ(outcome.status, 1) << command;
+    EXPECT_NE(outcome.err.find("There is no record yet"), std::string::npos) << outcome.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path() / "data/placewise"));
 }
 
 // Two pages with the record unusable: both pages' tips printed as without

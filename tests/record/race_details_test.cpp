@@ -25,7 +25,7 @@ TEST(RaceDetails, FirstAndLatestTipsAndTheResult) {
 
   store.recordRace(shownRace("2026-12-01", 3, {firstTip}));
   const int placed = firstTip == 1 ? 2 : 1;
-  store.addResult(id, {{{placed}, {3, 5}}, 7, 4.2, {1.6, 1.2, 1.5}});
+  store.addResult(id, {{{placed}, {3, 5}}, 7, {4.2}, {1.6, 1.2, 1.5}});
   const RecordedRaceText text = recordedRaceText(*store.race(id));
   EXPECT_EQ(text.title, "2026-12-01  Rosehill  Race 3  13:05  ROSEHILL  1400m");
   EXPECT_EQ(text.firstTips, tipsLine(first.report.tips));
@@ -44,7 +44,7 @@ TEST(RaceDetails, TypedResults) {
     const char* reason;
   } cases[] = {
       {{"4 7 1 9", "12", "", ""}, RaceResult{{{4}, {7}, {1}, {9}}, 12, {}, {}}, ""},
-      {{" 4 7=1 ", " 9 ", "3.5", "1.4 2 2.1"}, RaceResult{{{4}, {7, 1}}, 9, 3.5, {1.4, 2.0, 2.1}}, ""},
+      {{" 4 7=1 ", " 9 ", "3.5", "1.4 2 2.1"}, RaceResult{{{4}, {7, 1}}, 9, {3.5}, {1.4, 2.0, 2.1}}, ""},
       {{"", "9", "", ""}, std::nullopt, "no placings"},
       {{"4 7 x", "9", "", ""}, std::nullopt, "\"x\" is not a runner number"},
       {{"4 7", "nine", "", ""}, std::nullopt, "starters \"nine\""},

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
+
+#include "record/record_dates.hpp"
 
 #include "tests/record/record_test_support.hpp"
 
@@ -99,7 +103,7 @@ TEST_F(Record, FiltersByDateAndMeeting) {
 TEST_F(Record, ResultsAreCheckedAgainstTheRace) {
   RecordStore store(file_);
   const long long id = store.recordRace(shownRace("2026-12-01", 1, {8}));
-  RaceResult result{{{4}, {2, 6}}, 7, 3.5, {1.5, 1.8, 2.0}};
+  RaceResult result{{{4}, {2, 6}}, 7, {3.5}, {1.5, 1.8, 2.0}};
   store.addResult(id, result);
   EXPECT_EQ(store.race(id)->result, result);
   struct Case {
@@ -109,7 +113,14 @@ TEST_F(Record, ResultsAreCheckedAgainstTheRace) {
       {{{{9}}, 7, {}, {}}, "runner 9 is not in the race"},
       {{{{8}}, 7, {}, {}}, "runner 8 was scratched"},
       {{{{1}, {2}, {3}}, 2, {}, {}}, "starters 2 do not fit"},
-      {{{{1}}, 7, -1.0, {}}, "win dividend"},
+      {{{{1}}, 7, {-1.0}, {}}, "the win dividend -1 is not from 1 to 10000"},
+      {{{{1}}, 7, {0.5}, {}}, "the win dividend 0.5 is not from 1"},
+      {{{{1}}, 7, {std::numeric_limits<double>::infinity()}, {}}, "the win dividend inf is not from 1"},
+      {{{{1}}, 7, {1e308}, {}}, "is not from 1 to 10000"},
+      {{{{1}, {2}}, 7, {2.0}, {1.2, 20000.0}}, "a place dividend 20000 is not from 1"},
+      {{{{1, 2}}, 7, {2.0}, {}}, "a dead heat for the win needs one win dividend for each of its 2 winners"},
+      {{{{1}}, 7, {2.0, 3.0}, {}}, "one win dividend"},
+      {{{{1}, {2}}, 8, {}, {}}, "starters 8 do not fit a race of 7 runners able to start"},
   };
   for (const Case& c : refused) {
     try {
@@ -173,6 +184,108 @@ TEST_F(Record, FailuresAreTypedErrors) {
   }
 }
 
+std::string journalModeOf(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+  std::string mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return mode;
+}
+
+// Files that are not a Placewise record are refused as they are: nothing
+// written into them or beside them, whether the record is opened to write
+// or to read.
+TEST(RecordFile, OnlyAPlacewiseRecordIsOpened) {
+  using Kind = RecordError::Kind;
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> prepare;
+    Kind kind;
+  } cases[] = {
+      {"a character device", [](const auto& file) { std::filesystem::create_symlink("/dev/null", file); },
+       Kind::NotARecord},
+      {"a FIFO", [](const auto& file) { mkfifo(file.c_str(), 0600); }, Kind::NotARecord},
+      {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }, Kind::NotARecord},
+      {"another program's database",
+       [](const auto& file) {
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       Kind::NotARecord},
+      {"a newer Placewise's record",
+       [](const auto& file) {
+         { RecordStore{file}; }
+         sqlite3* db = nullptr;
+         sqlite3_open(file.c_str(), &db);
+         sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       Kind::TooNew},
+  };
+  for (RecordAccess access : {RecordAccess::Write, RecordAccess::Read}) {
+    for (const Case& c : cases) {
+      TemporaryFolder folder("placewise_record_file");
+      const std::filesystem::path file = folder.path() / "record.sqlite";
+      c.prepare(file);
+      const std::string mode = std::filesystem::is_regular_file(file) ? journalModeOf(file) : "";
+      const auto before = std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file) : 0;
+      try {
+        RecordStore store(file, access);
+        ADD_FAILURE() << c.what << " was opened";
+      } catch (const RecordError& e) {
+        EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.what();
+      }
+      for (const char* beside : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << c.what << beside;
+      if (std::filesystem::is_regular_file(file)) {
+        EXPECT_EQ(journalModeOf(file), mode) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(file), before) << c.what;
+      }
+    }
+  }
+}
+
+// Below the path check, SQLite itself is kept from using a descriptor of
+// anything but a regular file.
+TEST(RecordFile, TheFileLayerRefusesADevice) {
+  TemporaryFolder folder("placewise_record_device");
+  { RecordStore{folder.path() / "record.sqlite"}; }
+  sqlite3* db = nullptr;
+  const int opened = sqlite3_open_v2("/dev/null", &db, SQLITE_OPEN_READWRITE, nullptr);
+  const int wrote = opened == SQLITE_OK ? sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr) : opened;
+  sqlite3_close(db);
+  EXPECT_NE(wrote, SQLITE_OK);
+}
+
+TEST(RecordFile, ReadingNeverMakesARecord) {
+  TemporaryFolder folder("placewise_record_missing");
+  const std::filesystem::path file = folder.path() / "data" / "record.sqlite";
+  try {
+    RecordStore store(file, RecordAccess::Read);
+    ADD_FAILURE() << "a missing record was opened";
+  } catch (const RecordError& e) {
+    EXPECT_EQ(e.kind(), RecordError::Kind::Missing) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+// An older record, from before records were marked, is taken and marked.
+TEST(RecordFile, AnUnmarkedOlderRecordIsTaken) {
+  TemporaryFolder folder("placewise_record_unmarked");
+  const std::filesystem::path file = folder.path() / "record.sqlite";
+  { RecordStore{file}.recordRace(shownRace("2026-12-01", 1)); }
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA application_id = 0", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(RecordStore(file, RecordAccess::Read).raceLines({}).size(), 1u);
+}
+
 // Another program holds the write lock past the busy timeout: the race is
 // refused as a whole and the record is left as it was.
 TEST_F(Record, LockedPastTheTimeoutWritesNothing) {
@@ -231,6 +344,69 @@ TEST_F(Record, TwoWritersAtOnceLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   EXPECT_EQ(RecordStore(file_).raceLines({}).size(), 200u);
+}
+
+void execute(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  char* error = nullptr;
+  sqlite3_exec(db, sql, nullptr, nullptr, &error);
+  EXPECT_EQ(error, nullptr) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+// A kept result that does not read back counts as none: the report names
+// the race, and the race is fetched again.
+TEST_F(Record, AResultThatCannotBeReadBackIsFetchedAgain) {
+  RecordStore store(file_);
+  const long long id = store.recordRace(shownRace("2026-12-01", 1));
+  store.addResult(id, {{{1}, {2}, {3}}, 8, {}, {}});
+  EXPECT_TRUE(store.racesWithoutResults({}).empty());
+  execute(file_, "UPDATE results SET placings = '1 2 3 4 5 6'");
+  EXPECT_FALSE(store.race(id)->result.has_value());
+  ASSERT_EQ(store.racesWithoutResults({}).size(), 1u);
+  const RecordReport report = store.report({});
+  EXPECT_EQ(report.racesWithResults, 0);
+  ASSERT_EQ(report.unreadable.size(), 1u);
+  EXPECT_EQ(report.unreadable[0].raceNo, 1);
+}
+
+// A record of the first schema: the race's single win dividend becomes its
+// one winner's, names lose the spaces around them, and a meeting recorded
+// under its first word takes the whole name another race of its link has.
+TEST(RecordFile, AnOlderRecordIsBroughtUpToDate) {
+  TemporaryFolder folder("placewise_record_migration");
+  const std::filesystem::path file = folder.path() / "record.sqlite";
+  execute(file, R"sql(
+CREATE TABLE races (id INTEGER PRIMARY KEY, date TEXT NOT NULL, meeting_link TEXT NOT NULL,
+  meeting_name TEXT NOT NULL, race_no INTEGER NOT NULL, time TEXT NOT NULL, track TEXT NOT NULL,
+  length TEXT NOT NULL, metres INTEGER NOT NULL, address TEXT NOT NULL, first_read_at INTEGER NOT NULL,
+  read_at INTEGER NOT NULL, runner_numbers TEXT NOT NULL, scratched TEXT NOT NULL, first_tips TEXT NOT NULL,
+  latest_tips TEXT NOT NULL, first_tip_names TEXT NOT NULL, latest_tip_names TEXT NOT NULL,
+  UNIQUE (date, meeting_link, race_no));
+CREATE INDEX races_by_day ON races (date, race_no);
+CREATE TABLE race_pages (race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
+  first_tip_rows BLOB NOT NULL, report BLOB NOT NULL, page BLOB NOT NULL, rating_inputs BLOB NOT NULL);
+CREATE TABLE results (race_id INTEGER PRIMARY KEY REFERENCES races (id) ON DELETE CASCADE,
+  placings TEXT NOT NULL, starters INTEGER NOT NULL, win_dividend REAL, place_dividends TEXT NOT NULL);
+INSERT INTO races VALUES (1, '2026-10-04', 'm073032', 'Moonee', 1, '11:45', 'MOONEE VALLEY ', '1400m', 1400, '',
+  0, 0, '1 2 3 4 5', '', '1 2 3', '1 2 3', '', '');
+INSERT INTO races VALUES (2, '2026-10-04', 'm073032', ' Moonee Valley ', 2, '12:25', 'MOONEE VALLEY', '1100m',
+  1100, '', 0, 0, '1 2 3 4 5', '', '1 2 3', '1 2 3', '', '');
+INSERT INTO results VALUES (1, '2 1 3', 5, 5.5, '1.9 1.2');
+INSERT INTO results VALUES (2, '1=2 3', 5, 5.5, '1.9 1.2 1.4');
+PRAGMA user_version = 1;
+)sql");
+  const std::vector<RaceLine> lines = RecordStore(file, RecordAccess::Read).raceLines({});
+  ASSERT_EQ(lines.size(), 2u);
+  for (const RaceLine& line : lines) {
+    EXPECT_EQ(line.meetingName, "Moonee Valley") << line.raceNo;
+    EXPECT_EQ(line.trackName, "MOONEE VALLEY") << line.raceNo;
+  }
+  EXPECT_EQ(lines[0].result->winDividends, std::vector<double>{5.5});
+  EXPECT_EQ(lines[1].result->winDividends, std::vector<double>{5.5});
+  EXPECT_EQ(winDividendOf(*lines[1].result, 2), std::nullopt);
 }
 
 TEST(RecordDates, IsoDates) {

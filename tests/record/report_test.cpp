@@ -49,10 +49,10 @@ RaceLine line(const char* date, const char* track, int metres, std::vector<int> 
 // Rolling place rate: hits over chances 2/3, 4/6, 5/8, 6/11, 6/14.
 std::vector<RaceLine> handWorkedRecord() {
   return {
-      line("2026-12-01", "A", 1000, {1, 2, 3}, {}, RaceResult{{{1}, {5}, {2}, {6}}, 8, 3.0, {1.5, 2.0, 1.8}}),
-      line("2026-12-02", "A", 1400, {4, 5, 6}, {}, RaceResult{{{2}, {4, 6}}, 6, 5.0, {2.2, 1.4, 1.6}}),
-      line("2026-12-03", "B", 1800, {7, 8, 9}, {8}, RaceResult{{{9}, {3}, {7}}, 7, 4.0, {1.9, 1.3}}),
-      line("2026-12-04", "B", 2400, {1, 2, 3}, {}, RaceResult{{{2}, {1}, {3}, {4}}, 4, 2.5, {}}),
+      line("2026-12-01", "A", 1000, {1, 2, 3}, {}, RaceResult{{{1}, {5}, {2}, {6}}, 8, {3.0}, {1.5, 2.0, 1.8}}),
+      line("2026-12-02", "A", 1400, {4, 5, 6}, {}, RaceResult{{{2}, {4, 6}}, 6, {5.0}, {2.2, 1.4, 1.6}}),
+      line("2026-12-03", "B", 1800, {7, 8, 9}, {8}, RaceResult{{{9}, {3}, {7}}, 7, {4.0}, {1.9, 1.3}}),
+      line("2026-12-04", "B", 2400, {1, 2, 3}, {}, RaceResult{{{2}, {1}, {3}, {4}}, 4, {2.5}, {}}),
       line("2026-12-05", "A", 1200, {1, 2, 3}, {}, RaceResult{{{4}, {5}, {6}, {7}}, 10, {}, {}}),
       line("2026-12-06", "A", 1200, {1, 2, 3}, {}, std::nullopt),
   };
@@ -115,6 +115,37 @@ TEST(Report, FourPlacesAt16) {
   EXPECT_NE(reportOf(races, four).termsText, reportOf(races, {}).termsText);
 }
 
+// Runners 1 and 5 dead-heat for the win at 5.50 and 3.90: the tip on 5 is
+// paid 3.90, its own, and a dead heat with a winner's dividend unknown
+// leaves the race out of the stakes.
+TEST(Report, EachDeadHeaterIsPaidItsOwnWinDividend) {
+  const RaceResult deadHeat{{{1, 5}, {7}, {2}}, 8, {5.5, 3.9}, {1.9, 1.55, 1.8}};
+  RaceResult unknown = deadHeat;
+  unknown.winDividends = {5.5};
+  const std::vector<RaceLine> paid = {line("2026-10-04", "A", 1000, {5, 3, 4}, {}, deadHeat)};
+  const std::vector<RaceLine> unpaid = {line("2026-10-04", "A", 1000, {5, 3, 4}, {}, unknown)};
+  const Stakes first = reportOf(paid, {}).figures.stakesByTip[0];
+  EXPECT_DOUBLE_EQ(first.returned, 3.9 + 1.55);
+  EXPECT_DOUBLE_EQ(first.turnover, 2.0);
+  EXPECT_EQ(reportOf(unpaid, {}).figures.stakes.races, 0);
+  EXPECT_EQ(reportOf(unpaid, {}).figures.tipWon[0].hits, 1);
+}
+
+// A kept result that cannot be read back counts as none and is named; a
+// race without three tips is counted as left out.
+TEST(Report, SaysWhatItLeftOut) {
+  RaceLine damaged = line("2026-10-04", "A", 1000, {1, 2, 3}, {}, std::nullopt);
+  damaged.resultUnreadable = true;
+  damaged.meetingName = "Sunshine Coast";
+  damaged.raceNo = 5;
+  const RecordReport r = reportOf({damaged, line("2026-10-04", "A", 1000, {1}, {}, std::nullopt)}, {});
+  EXPECT_EQ(r.racesWithoutTips, 1);
+  EXPECT_EQ(r.racesWithResults, 0);
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0].raceNo, 5);
+  EXPECT_EQ(r.unreadable[0].reason, "its kept result cannot be read back");
+}
+
 // Re-rated at the program's own weights, a backtest gives the recorded
 // tips' figures; rated on barrier alone, it tips runners 1, 2 and 3.
 TEST(Report, BacktestRerates) {
@@ -122,7 +153,7 @@ TEST(Report, BacktestRerates) {
   RecordStore store(folder.path() / "record.sqlite");
   for (int r = 1; r <= 3; ++r) {
     const long long id = store.recordRace(testing::shownRace("2026-12-01", r));
-    store.addResult(id, {{{1}, {2}, {3}}, 8, 2.0, {1.2, 1.3, 1.4}});
+    store.addResult(id, {{{1}, {2}, {3}}, 8, {2.0}, {1.2, 1.3, 1.4}});
   }
   const RecordReport recorded = store.report({});
   const RecordReport same = store.backtest({}, {});
