@@ -87,12 +87,13 @@ RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, Q
   shareRoom();
 }
 
-// The tables get room for a dozen rows and more; the summary as much width
-// as its lines need, the two charts the rest.
+// The tables get room for a dozen rows and more, or three fifths of a short
+// window; the summary as much width as its lines need, the two charts the rest.
 void RecordWindow::shareRoom() {
   layout()->activate();
   const int row = tblRaces->verticalHeader()->defaultSectionSize();
-  const int tables = 15 * row + tabRecord->tabBar()->sizeHint().height() + cmbTrack->sizeHint().height() + 24;
+  const int tables = std::min(15 * row + tabRecord->tabBar()->sizeHint().height() + cmbTrack->sizeHint().height() + 24,
+                              splRecord->height() * 3 / 5);
   splRecord->setSizes({std::max(splRecord->height() - tables, 1), tables});
   const int summary = std::min(lblSummary->sizeHint().width() + 24, splReport->width() * 2 / 5);
   const int chart = std::max((splReport->width() - summary) / 2, 1);
@@ -190,7 +191,8 @@ QWidget* RecordWindow::createReportArea() {
   auto* summary = new QWidget;
   auto* column = new QVBoxLayout(summary);
   column->addWidget(lblNextStep);
-  column->addWidget(lblSummary, 1);
+  column->addWidget(lblSummary);
+  column->addStretch(1);
   summaryArea_ = new QScrollArea;
   summaryArea_->setObjectName(QStringLiteral("scrSummary"));
   summaryArea_->setWidget(summary);
