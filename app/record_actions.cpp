@@ -121,22 +121,24 @@ void RecordWindow::askImport() {
 }
 
 // Only a regular file is read, looked at through the descriptor it is read
-// by: a pipe or a device swapped in would never end its read.
+// by: a pipe or a device swapped in would never end its read. It is read a
+// piece at a time, as far as its first bad row.
 void RecordWindow::importResultsFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
-  std::string csv;
-  const FileRead read = readRegularFile(QFile::encodeName(path).toStdString(), kLargestResultsFile, csv);
-  if (read.refusal == FileRefusal::NotFound || read.refusal == FileRefusal::NotRegularFile) {
+  RegularFileStream csv(QFile::encodeName(path).constData(), kLargestResultsFile);
+  const FileRead& opening = csv.opening();
+  if (opening.refusal == FileRefusal::NotFound || opening.refusal == FileRefusal::NotRegularFile) {
     notice(QStringLiteral("Nothing imported: %1 is not a file.").arg(path));
     return;
   }
-  if (read.refusal == FileRefusal::Unreadable) {
-    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(read.error)));
+  if (opening.refusal == FileRefusal::Unreadable) {
+    notice(QStringLiteral("Nothing imported: %1 cannot be read (%2).").arg(name, qt_error_string(opening.error)));
     return;
   }
   try {
-    if (read.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
-    const ImportSummary summary = RecordStore(file_).importResults(csv);
+    if (opening.refusal == FileRefusal::TooLarge) throw resultsFileTooLarge();
+    const ImportSummary summary =
+        RecordStore(file_).importResults([&csv](char* into, std::size_t room) { return csv.read(into, room); });
     notice(QStringLiteral("%1: ").arg(name) + sentence(importSummaryLine(summary)));
     refresh();
   } catch (const ResultsImportError& error) {
@@ -144,7 +146,7 @@ void RecordWindow::importResultsFile(const QString& path) {
                .arg(name)
                .arg(error.line())
                .arg(QString::fromStdString(error.reason())));
-  } catch (const RecordError& error) {
+  } catch (const std::runtime_error& error) {
     notice(QStringLiteral("Nothing imported: ") + QString::fromStdString(error.what()));
   }
 }

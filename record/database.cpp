@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -72,13 +73,32 @@ std::string reasonOf(RecordError::Kind kind, const char* message) {
   }
 }
 
+// The file as a URI, so that no character of its path is taken for part of
+// one; an unchanging file is read without locks or the shared files.
+std::string fileUri(const std::filesystem::path& file, RecordAccess access) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return access == RecordAccess::ReadUnchanging ? uri + "?immutable=1" : uri;
+}
+
 }  // namespace
 
 Database::Database(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout, RecordAccess access)
     : file_(file), access_(access) {
   guardOpens();
-  const int flags = access == RecordAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-  const int code = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+  const int flags = access == RecordAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  const std::string name = access == RecordAccess::Write ? file.string() : fileUri(file, access);
+  const int code = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK) {
     const RecordError::Kind kind = kindOf(code);
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -88,6 +108,9 @@ Database::Database(const std::filesystem::path& file, std::chrono::milliseconds 
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  // Each page's cells are checked against the page as it is read, so more
+  // kinds of damage are reported as damage rather than read as data.
+  sqlite3_exec(db_, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
 }
 
 Database::~Database() { sqlite3_close(db_); }

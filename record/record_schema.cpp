@@ -1,6 +1,8 @@
 // Migrations and the opening of the record file.
 #include "record/record_schema.hpp"
 
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "record/record_store.hpp"
@@ -110,17 +112,21 @@ void makeFolder(const std::filesystem::path& file) {
                       "The record folder " + folder.string() + " cannot be made: " + error.message() + ".");
 }
 
+RecordError noRecordYet(const std::filesystem::path& file) {
+  return RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+}
+
 // The record is a regular file or none yet. The file layer checks the
 // descriptor SQLite opens as well; this gives the plain reason first.
 void checkFileKind(const std::filesystem::path& file, RecordAccess access) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    if (access == RecordAccess::Read)
-      throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+    if (access == RecordAccess::Read) throw noRecordYet(file);
     return;
   }
-  if (!error && status.type() != std::filesystem::file_type::regular) refuse(RecordError::Kind::NotARecord, file, "is not a regular file");
+  if (!error && status.type() != std::filesystem::file_type::regular)
+    refuse(RecordError::Kind::NotARecord, file, "is not a regular file");
 }
 
 bool hasRecordTables(Database& db) {
@@ -142,6 +148,24 @@ bool isNewRecord(Database& db) {
   return false;
 }
 
+// A damaged file is never written to: before the first write of this
+// process to a file, SQLite checks the file's structure whole.
+void checkWholeOnce(Database& db) {
+  static std::mutex mutex;
+  static std::set<std::string> checked;
+  const std::string key = std::filesystem::absolute(db.file()).lexically_normal().string();
+  {
+    std::lock_guard lock(mutex);
+    if (checked.count(key)) return;
+  }
+  Statement check = db.prepare("PRAGMA quick_check(1)");
+  const std::string outcome = check.step() ? std::string(check.text(0)) : std::string("no answer");
+  if (outcome != "ok")
+    refuse(RecordError::Kind::Corrupt, db.file(), "is damaged (" + outcome + "); nothing was written to it");
+  std::lock_guard lock(mutex);
+  checked.insert(key);
+}
+
 std::unique_ptr<Database> openForWriting(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   makeFolder(file);
   checkFileKind(file, RecordAccess::Write);
@@ -150,6 +174,7 @@ std::unique_ptr<Database> openForWriting(const std::filesystem::path& file, std:
   // default 4 KB would hold two and leave the rest empty. It only applies
   // to a new file, before its first table.
   if (isNewRecord(*db)) db->exec("PRAGMA page_size = 16384");
+  else checkWholeOnce(*db);
   db->exec("PRAGMA journal_mode = WAL");
   db->exec("PRAGMA synchronous = NORMAL");
   db->exec("PRAGMA foreign_keys = ON");
@@ -159,10 +184,27 @@ std::unique_ptr<Database> openForWriting(const std::filesystem::path& file, std:
 
 // A reader of a record made before the latest schema brings it up to date
 // first, as a writer, and reads through that connection.
+// A record in a folder that cannot be written: SQLite cannot make the files
+// a reader shares with writers beside it, and no writer can make them
+// either, so without a write-ahead log beside it the file cannot change while
+// it is read, and it is read as such. Any other record is read as usual.
+std::unique_ptr<Database> readerOf(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
+  auto db = std::make_unique<Database>(file, busyTimeout, RecordAccess::Read);
+  try {
+    if (isNewRecord(*db)) throw noRecordYet(file);
+    return db;
+  } catch (const RecordError& error) {
+    std::error_code ignored;
+    if (error.kind() != RecordError::Kind::ReadOnly || std::filesystem::exists(file.string() + "-wal", ignored)) throw;
+  }
+  db = std::make_unique<Database>(file, busyTimeout, RecordAccess::ReadUnchanging);
+  isNewRecord(*db);
+  return db;
+}
+
 std::unique_ptr<Database> openForReading(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout) {
   checkFileKind(file, RecordAccess::Read);
-  auto db = std::make_unique<Database>(file, busyTimeout, RecordAccess::Read);
-  if (isNewRecord(*db)) throw RecordError(RecordError::Kind::Missing, "There is no record yet (" + file.string() + ").");
+  auto db = readerOf(file, busyTimeout);
   if (userVersion(*db) < kSchemaVersion || db->number("PRAGMA application_id") != kApplicationId) {
     db.reset();
     return openForWriting(file, busyTimeout);

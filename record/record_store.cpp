@@ -55,7 +55,8 @@ bool firstTipsToCome(Database& db, const ShownRace& race) {
 // The race with its names as the pages give them, without spaces around.
 ShownRace trimmedNames(const ShownRace& race) {
   ShownRace out = race;
-  for (Text* text : {&out.meetingLink, &out.meetingName, &out.time, &out.trackName, &out.length}) *text = trimSpaces(*text);
+  for (Text* text : {&out.meetingLink, &out.meetingName, &out.time, &out.trackName, &out.length})
+    *text = trimSpaces(*text);
   return out;
 }
 

@@ -29,8 +29,10 @@
 
 namespace placewise {
 
-// Whether a command changes the record or only reads it.
-enum class RecordAccess { Write, Read };
+// Whether a command changes the record or only reads it. ReadUnchanging
+// reads a file that nothing can change meanwhile (its folder cannot be
+// written), without the files a reader shares with writers.
+enum class RecordAccess { Write, Read, ReadUnchanging };
 
 class RecordError : public std::runtime_error {
  public:

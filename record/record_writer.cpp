@@ -51,7 +51,8 @@ void RecordWriter::writeAndCheck(const ShownRace& race) {
   for (int attempt = 1;; ++attempt) {
     RecordStore(file_).recordRace(race);
     if (RecordStore(file_, RecordAccess::Read).holds(race)) return;
-    if (attempt == kTries) throw RecordError(RecordError::Kind::Failed, "The race did not reach the record file " + file_.string() + ".");
+    if (attempt == kTries)
+      throw RecordError(RecordError::Kind::Failed, "The race did not reach the record file " + file_.string() + ".");
   }
 }
 

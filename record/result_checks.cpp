@@ -2,7 +2,6 @@
 #include "record/result_checks.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "record/record_numbers.hpp"
@@ -10,7 +9,9 @@
 namespace placewise {
 namespace {
 
-bool contains(const std::vector<int>& numbers, int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); }
+bool contains(const std::vector<int>& numbers, int n) {
+  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
 
 std::string placedRunnerProblem(const RaceResult& result, const std::vector<int>& runners, const std::vector<int>& out) {
   for (const std::vector<int>& group : result.placings) {
@@ -33,7 +34,7 @@ std::string dividendsProblem(const RaceResult& result, std::size_t placed) {
   if (!result.winDividends.empty() && result.winDividends.size() != winners)
     return winners > 1 ? "a dead heat for the win needs one win dividend for each of its " + std::to_string(winners) +
                              " winners, in the order of the placings"
-                       : "one win dividend for the one winner";
+                       : "a race with one winner takes one win dividend";
   if (result.placeDividends.size() > placed) return "more place dividends than placed runners";
   for (double d : result.winDividends)
     if (std::string problem = dividendProblem("the win dividend", d); !problem.empty()) return problem;

@@ -2,7 +2,9 @@
 // one bad from its first line (one-field rows), refused; and one whose every
 // row is a race of the record (its placings padded with spaces), imported.
 // Prints the medians of wall time and processor time and the peak memory of
-// each, beside the peak memory of the command on a one-row file.
+// each, beside the same of the command on a one-row file. The record and the
+// files are made by a child process of their own: a process's peak memory
+// counts what the process it was started from had at its peak.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,10 +93,16 @@ int main(int argc, char** argv) {
   fs::create_directories(folder / "config");
   ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-  makeRecord(folder / "data/placewise/record.sqlite");
-  writeBadFile(folder / "bad.csv");
-  writeGoodFile(folder / "good.csv");
-  std::ofstream(folder / "one.csv") << dayOf(0) << ",m1,1,1 2 3,8\n";
+  const pid_t maker = ::fork();
+  if (maker == 0) {
+    makeRecord(folder / "data/placewise/record.sqlite");
+    writeBadFile(folder / "bad.csv");
+    writeGoodFile(folder / "good.csv");
+    std::ofstream(folder / "one.csv") << dayOf(0) << ",m1,1,1 2 3,8\n";
+    ::_exit(0);
+  }
+  int status = 0;
+  if (maker < 0 || ::waitpid(maker, &status, 0) != maker || status != 0) return 1;
   std::printf("placewise-cli results import, whole processes (%u processors, medians of %d runs)\n",
               std::thread::hardware_concurrency(), kRuns);
   measure("one row", cli, folder / "one.csv", 0);

@@ -3,6 +3,8 @@
 // that cannot be written costing one notice and never the tips.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -149,6 +151,29 @@ TEST_F(CliRecord, ReadingCommandsMakeNoRecord) {
     EXPECT_NE(outcome.err.find("There is no record yet"), std::string::npos) << outcome.err;
   }
   EXPECT_FALSE(fs::exists(folder_.path() / "data/placewise"));
+}
+
+// The reading commands read a record in a folder its user cannot write;
+// run by root, they run as nobody, who cannot write it either.
+TEST_F(CliRecord, ReadingCommandsWorkInAReadOnlyFolder) {
+  ASSERT_EQ(run({"race", "--record", kRacePage}).status, 0);
+  const fs::path folder = folder_.path() / "data/placewise";
+  using fs::perms;
+  const perms readable = perms::owner_read | perms::group_read | perms::others_read;
+  fs::permissions(folder / "record.sqlite", readable);
+  fs::permissions(folder, readable | perms::owner_exec | perms::group_exec | perms::others_exec);
+  const bool root = ::geteuid() == 0;
+  for (const char* command : {"record", "backtest"}) {
+    std::vector<std::string> args = {command};
+    if (root) args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", PLACEWISE_CLI});
+    const CliOutcome outcome =
+        testing::runProgram(root ? "/usr/bin/setpriv" : PLACEWISE_CLI, args, folder_.path(),
+                            {"XDG_DATA_HOME=" + (folder_.path() / "data").string(),
+                             "XDG_CONFIG_HOME=" + (folder_.path() / "config").string()});
+    EXPECT_EQ(outcome.status, 0) << command << ": " << outcome.err;
+    EXPECT_NE(outcome.out.find("Place terms"), std::string::npos) << command << ": " << outcome.out;
+  }
+  fs::permissions(folder, perms::owner_all);
 }
 
 // Two pages with the record unusable: both pages' tips printed as without

@@ -50,6 +50,9 @@ TEST(RaceDetails, TypedResults) {
       {{"4 7", "nine", "", ""}, std::nullopt, "starters \"nine\""},
       {{"4 7", "9", "$3", ""}, std::nullopt, "win dividend \"$3\" is not a number"},
       {{"4 7", "9", "", "1.4,2"}, std::nullopt, "place dividends"},
+      {{"1=5 7", "8", "5.5 3.9", "1.9 1.55 1.8"}, RaceResult{{{1, 5}, {7}}, 8, {5.5, 3.9}, {1.9, 1.55, 1.8}}, ""},
+      {{"4 7", "9", "nan", ""}, std::nullopt, "win dividend \"nan\" is not a number"},
+      {{"4 7", "9", "", "1.5 inf"}, std::nullopt, "place dividends \"1.5 inf\""},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -119,7 +119,7 @@ TEST_F(Record, ResultsAreCheckedAgainstTheRace) {
       {{{{1}}, 7, {1e308}, {}}, "is not from 1 to 10000"},
       {{{{1}, {2}}, 7, {2.0}, {1.2, 20000.0}}, "a place dividend 20000 is not from 1"},
       {{{{1, 2}}, 7, {2.0}, {}}, "a dead heat for the win needs one win dividend for each of its 2 winners"},
-      {{{{1}}, 7, {2.0, 3.0}, {}}, "one win dividend"},
+      {{{{1}}, 7, {2.0, 3.0}, {}}, "a race with one winner takes one win dividend"},
       {{{{1}, {2}}, 8, {}, {}}, "starters 8 do not fit a race of 7 runners able to start"},
   };
   for (const Case& c : refused) {
@@ -407,6 +407,45 @@ PRAGMA user_version = 1;
   EXPECT_EQ(lines[0].result->winDividends, std::vector<double>{5.5});
   EXPECT_EQ(lines[1].result->winDividends, std::vector<double>{5.5});
   EXPECT_EQ(winDividendOf(*lines[1].result, 2), std::nullopt);
+}
+
+// Garbage written over the races table's first page: writing is refused
+// before anything is written, and reading says the file is damaged.
+TEST(RecordFile, ADamagedFileIsSaidAndNeverWrittenTo) {
+  TemporaryFolder folder("placewise_record_damaged");
+  const std::filesystem::path file = folder.path() / "record.sqlite";
+  {
+    RecordStore store(file);
+    for (int r = 1; r <= 40; ++r) store.recordRace(shownRace("2026-12-01", r));
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'races'", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  const long root = sqlite3_column_int(s, 0);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  {
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp((root - 1) * 16384 + 8);
+    bytes << std::string(64, '\xA5');
+  }
+  const auto before = std::filesystem::last_write_time(file);
+  const auto kindOf = [&](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const RecordError& e) {
+      EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+      return e.kind();
+    }
+    return RecordError::Kind::Failed;
+  };
+  EXPECT_EQ(kindOf([&] { RecordStore(file).recordRace(shownRace("2026-12-02", 1)); }), RecordError::Kind::Corrupt);
+  EXPECT_EQ(kindOf([&] { RecordStore(file, RecordAccess::Read).report({}); }), RecordError::Kind::Corrupt);
+  EXPECT_EQ(std::filesystem::last_write_time(file), before);
+  const std::filesystem::path wal = file.string() + "-wal";
+  EXPECT_TRUE(!std::filesystem::exists(wal) || std::filesystem::file_size(wal) == 0);
 }
 
 TEST(RecordDates, IsoDates) {
