@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickWindow>
@@ -84,6 +85,16 @@ BannerView::BannerView(QWidget* parent)
   showOnWindowBackground();
   setPage(page_);
   setContextMenuPolicy(Qt::NoContextMenu);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+// The banner is a picture with nothing to type into or press: neither the
+// view nor the engine's widget inside it takes the keyboard focus, so Tab
+// passes the banner by.
+void BannerView::childEvent(QChildEvent* event) {
+  QWebEngineView::childEvent(event);
+  if (event->type() != QEvent::ChildPolished) return;
+  if (auto* inside = qobject_cast<QWidget*>(event->child())) inside->setFocusPolicy(Qt::NoFocus);
 }
 
 // The banner page paints its body in a colour of its own, which would show

@@ -37,6 +37,9 @@ class BannerView : public QWebEngineView {
   // Requests blocked so far (for tests and diagnostics).
   int blockedRequests() const;
 
+ protected:
+  void childEvent(QChildEvent* event) override;
+
  private:
   void showOnWindowBackground();
 

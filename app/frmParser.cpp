@@ -141,6 +141,7 @@ void frmParser::createControls() {
   fraSetup = named<QGroupBox>("fraSetup", this);
   lblURL = named<QLabel>("lblURL", QStringLiteral("Page URL :"), fraSetup);
   txtURL = named<QLineEdit>("txtURL", fraSetup);
+  txtURL->setFocusPolicy(Qt::NoFocus);  // lies hidden under the runner list: Tab passes it by
   lblTitle = named<QLabel>("lblTitle", QStringLiteral("Track : "), fraSetup);
   // Frames are opaque, so a control they lie over stays hidden.
   for (QGroupBox* frame : {Frame3, Frame1, fraStatus, fraSetup}) frame->setAutoFillBackground(true);

@@ -20,8 +20,10 @@
 #include "app/program_folders.hpp"
 #include "app/single_instance.hpp"
 #include "app/system_end.hpp"
+#include "app/window_fit.hpp"
 #include "record/record_store.hpp"
 #include "service/settings.hpp"
+#include "service/window_places.hpp"
 #include "service/working_folder.hpp"
 
 int main(int argc, char** argv) {
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
   });
 
   const placewise::Settings settings = placewise::readSettings(placewise::settingsFiles(), std::cerr);
+  placewise::rememberWindowPlacesIn(placewise::windowPlacesFile());
   QApplication::processEvents();
   const auto loadMainWindow = [&mainWindow, &settings]() -> placewise::frmParser& {
     if (mainWindow) return *mainWindow;

@@ -13,6 +13,7 @@
 #include "app/meeting_tips_window.hpp"
 #include "app/rating_breakdown.hpp"
 #include "app/record_window.hpp"
+#include "app/window_fit.hpp"
 #include "tips/race_report.hpp"
 
 namespace placewise {
@@ -152,7 +153,7 @@ void frmParser::showRatingBreakdown() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setWindowTitle(QStringLiteral("Rating Breakdown"));
     view->layout()->setContentsMargins(9, 9, 9, 9);
-    view->resize(900, 480);
+    fitWindow(view, QSize(900, 480));
     ratingBreakdownWindow = view;
   }
   showBreakdownOfRaceOnView(*view, *this, raceOnView);

@@ -15,9 +15,12 @@
 
 #include "app/artwork.hpp"
 #include "app/child_connections.hpp"
+#include "app/enter_key.hpp"
 #include "app/file_dialogs.hpp"
 #include "app/file_writes.hpp"
+#include "app/window_fit.hpp"
 #include "app/sheet_print.hpp"
+#include "app/window_keys.hpp"
 #include "record/record_writer.hpp"
 #include "record/shown_race.hpp"
 
@@ -92,7 +95,7 @@ MeetingTipsWindow::MeetingTipsWindow(MeetingSheet sheet, SheetLoadOptions option
   createControls();
   showProgress(0, false);
   showSelectedRace();
-  resize(960, 680);
+  fitWindow(this, QSize(960, 680));
 }
 
 MeetingTipsWindow::~MeetingTipsWindow() {
@@ -145,6 +148,7 @@ void MeetingTipsWindow::createControls() {
   connect(cmdRecord, &QPushButton::clicked, this, &MeetingTipsWindow::recordRequested);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("splSheet"));
   splitter->addWidget(tblRaces);
   splitter->addWidget(breakdown);
   splitter->setStretchFactor(0, 1);
@@ -163,6 +167,33 @@ void MeetingTipsWindow::createControls() {
   layout->addWidget(lblMeeting);
   layout->addWidget(splitter, 1);
   layout->addLayout(bottom);
+  setUpKeyboard();
+  describeControls();
+}
+
+// Tab runs from the races through the breakdown to the buttons, in the
+// order they are laid out; Return presses the focused button and Escape
+// closes the window, which cancels the loads still running.
+void MeetingTipsWindow::setUpKeyboard() {
+  QWidget* chain[] = {tblRaces, breakdown->tblBreakdown, cmdCancel, cmdCopy, cmdSaveCsv, cmdPrint, cmdRecord};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+  clickButtonsOnEnter(this);
+  closeOnEscape(this);
+}
+
+void MeetingTipsWindow::describeControls() {
+  describeControl(lblMeeting, QStringLiteral("Meeting"), QStringLiteral("The meeting, its link code and its date"));
+  describeControl(tblRaces, QStringLiteral("Races"),
+                  QStringLiteral("Every race of the meeting with its three tips and their Win figures, or why it has "
+                                 "none; the selected race's breakdown is shown below; Ctrl+C copies the selected row"));
+  describeControl(pgRaces, QStringLiteral("Races loaded"), QStringLiteral("How many of the meeting's races are done"));
+  describeControl(cmdCancel, cmdCancel->text(), QStringLiteral("Stops loading the races not done yet"));
+  describeControl(cmdCopy, cmdCopy->text(), QStringLiteral("Copies every race's tips to the clipboard, tab-separated"));
+  describeControl(cmdSaveCsv, QStringLiteral("Save CSV"),
+                  QStringLiteral("Saves every runner of the meeting with its rating and tip as a CSV file"));
+  describeControl(cmdPrint, QStringLiteral("Print or save PDF"),
+                  QStringLiteral("Prints the meeting's tips on one page, or saves them as a PDF"));
+  describeControl(cmdRecord, cmdRecord->text(), cmdRecord->toolTip());
 }
 
 void MeetingTipsWindow::start() {

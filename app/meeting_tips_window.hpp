@@ -94,6 +94,8 @@ class MeetingTipsWindow : public QWidget {
 
  private:
   void createControls();
+  void setUpKeyboard();
+  void describeControls();
   void raceUpdated(std::size_t index, const SheetRace& race, std::size_t done, std::size_t total);
   // A race done with its three tips goes to the record writer, if any.
   void recordShown(const SheetRace& race) const;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/window_chances.hpp"
+#include "app/cell_tooltips.hpp"
+#include "app/window_keys.hpp"
 #include "tips/meeting_sheet.hpp"
 #include "readers/numeric_value.hpp"
 #include "tips/ranking.hpp"
@@ -89,6 +91,10 @@ void setUpRowTable(QTableView* table) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setWordWrap(false);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->setItemDelegate(new CutTextTooltips(table));
+  // Tab goes on to the next control; the arrow keys move between rows.
+  table->setTabKeyNavigation(false);
+  copyRowsOnCopyKey(table);
 }
 
 QColor formTermColour() { return {0x3B, 0x6E, 0xA8}; }
@@ -265,6 +271,13 @@ RatingBreakdownView::RatingBreakdownView(QWidget* parent) : QWidget(parent) {
   connect(tblBreakdown->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           &RatingBreakdownView::priceSelectedRunner);
   connect(model_, &QAbstractItemModel::modelReset, this, &RatingBreakdownView::priceSelectedRunner);
+
+  describeControl(lblRace, QStringLiteral("Race"), QStringLiteral("The race whose runners the breakdown lists"));
+  describeControl(lblReason, QStringLiteral("Why no tips"), QStringLiteral("Why the race has no tips"));
+  describeControl(tblBreakdown, QStringLiteral("Rating breakdown"),
+                  QStringLiteral("Every runner with the figures its rating was made from; Ctrl+C copies the "
+                                 "selected rows"));
+  describeControl(lblExplanation, QStringLiteral("How ratings are made"), lblExplanation->text());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -106,7 +106,8 @@ class RatingBreakdownView : public QWidget {
 // How the ratings and the Win figure are made, for a "Win" header's tooltip.
 QString ratingExplanationText();
 
-// A read-only table of whole rows, one selected at a time, one text line a row.
+// A read-only table of whole rows, one selected at a time, one text line a
+// row; Tab leaves it and Ctrl+C copies the selected row with the headers.
 void setUpRowTable(QTableView* table);
 
 }  // namespace placewise

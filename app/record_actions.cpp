@@ -3,12 +3,11 @@
 // and the report written where the user chose. Each says its outcome in one
 // plain line under the table; the record does the work, off the window
 // thread, and the window only shows that it is busy and what came back.
-#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <algorithm>
 #include <atomic>
@@ -18,8 +17,10 @@
 #include "app/file_writes.hpp"
 #include "app/record_dialogs.hpp"
 #include "app/record_window.hpp"
+#include "app/report_export.hpp"
 #include "record/race_details.hpp"
 #include "record/race_table.hpp"
+#include "record/record_guide.hpp"
 #include "record/results_csv.hpp"
 #include "record/results_fetch.hpp"
 #include "service/addresses.hpp"
@@ -29,8 +30,7 @@
 namespace placewise {
 namespace {
 
-constexpr int kPdfResolution = 300;  // dots per inch of the report's PDF
-constexpr int kPdfPictureScale = 2;   // the summary and charts drawn at twice their pixels in the PDF
+constexpr int kPdfPictureScale = 2;  // the summary and charts drawn at twice their pixels in the PDF
 constexpr std::size_t kResultsJobs = 4;  // results pages loaded at once, as a sheet's race pages
 
 QString sentence(std::string text) {
@@ -108,25 +108,6 @@ RaceRead readRace(const std::filesystem::path& file, long long id) {
   }
 }
 
-// The breakdowns as lines of text from `y` down, a new page when one is full.
-void drawBreakdowns(QPdfWriter& pdf, QPainter& painter, const QAbstractItemModel& model, int y) {
-  const QRect page = painter.viewport();
-  const int lineHeight = painter.fontMetrics().height() * 5 / 4;
-  const int columns = model.columnCount();
-  const auto columnX = [&](int column) { return column == 0 ? 0 : page.width() * (column + 2) / (columns + 2); };
-  const auto drawLine = [&](const auto& cell) {
-    if (y + lineHeight > page.height()) {
-      pdf.newPage();
-      y = 0;
-    }
-    for (int c = 0; c < columns; ++c) painter.drawText(columnX(c), y + painter.fontMetrics().ascent(), cell(c));
-    y += lineHeight;
-  };
-  drawLine([&](int c) { return model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); });
-  for (int r = 0; r < model.rowCount(); ++r)
-    drawLine([&](int c) { return model.data(model.index(r, c), Qt::DisplayRole).toString(); });
-}
-
 }  // namespace
 
 // The filters are cut off first: the window's closing, later in its
@@ -178,6 +159,9 @@ QLayout* RecordWindow::createActions() {
   lblNotice->setObjectName(QStringLiteral("lblNotice"));
   lblNotice->setTextFormat(Qt::PlainText);
   lblNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long notice wraps in the room the buttons leave; it never widens the window.
+  lblNotice->setWordWrap(true);
+  lblNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* actions = new QHBoxLayout;
   for (QPushButton* b : {btnImport, btnEnterResult, btnFetchResults}) actions->addWidget(b);
   actions->addWidget(pgbRecord);
@@ -287,13 +271,13 @@ void RecordWindow::fetchDone(std::uint64_t fetch, const QString& outcome) {
 }
 
 void RecordWindow::withRecordedRace(int row, std::function<void(const RecordedRace&)> then) {
-  const std::vector<RaceLine>& races = races_->races();
-  if (row < 0 || row >= static_cast<int>(races.size())) {
+  if (row < 0 || row >= tblRaces->model()->rowCount()) {
     notice(QStringLiteral("Select a race in the table first."));
     return;
   }
   runRecordTask(
-      reads_, [file = file_, id = races[static_cast<std::size_t>(row)].id] { return readRace(file, id); },
+      reads_,
+      [file = file_, id = races_->races()[static_cast<std::size_t>(raceRow(row))].id] { return readRace(file, id); },
       [this, then = std::move(then)](const RaceRead& read) {
         if (read.race) then(*read.race);
         else notice(read.problem);
@@ -324,8 +308,10 @@ void RecordWindow::askExportCsv() {
 }
 
 void RecordWindow::exportCsvTo(const QString& path) {
-  const QString failure = writeWholeFile(path, racesCsv(races_->races(), races_->terms()));
-  if (failure.isEmpty()) notice(QStringLiteral("%1 races saved as %2.").arg(races_->rowCount()).arg(path));
+  const std::vector<RaceLine> shown = shownRaces();
+  const QString failure = writeWholeFile(path, racesCsv(shown, races_->terms()));
+  if (failure.isEmpty())
+    notice(QStringLiteral("%1 saved as %2.").arg(QString::fromStdString(countOf(static_cast<long long>(shown.size()), "race", "races")), path));
   else notice(QStringLiteral("The table could not be saved as %1: %2.").arg(path, failure));
 }
 
@@ -336,33 +322,41 @@ void RecordWindow::askExportReport() {
   if (!path.isEmpty()) exportReportTo(path);
 }
 
-// The summary and the charts as drawn on screen, at `scale` times their pixels.
+// The summary, whole, and the two charts as drawn on screen, side by side
+// at `scale` times their pixels.
 QImage RecordWindow::reportPicture(int scale) const {
-  QImage picture(reportArea_->size() * scale, QImage::Format_RGB32);
+  const QList<QWidget*> parts = {summaryArea_->widget(), chtProfit, chtStrikeRate};
+  QSize size;
+  for (const QWidget* part : parts) size = QSize(size.width() + part->width(), std::max(size.height(), part->height()));
+  QImage picture(size * scale, QImage::Format_RGB32);
   picture.setDevicePixelRatio(scale);
   picture.fill(palette().color(QPalette::Window));
-  reportArea_->render(&picture);
+  QPainter painter(&picture);
+  int x = 0;
+  for (QWidget* part : parts) {
+    part->render(&painter, QPoint(x, 0));
+    x += part->width();
+  }
   return picture;
 }
 
+// The title, the period, what the report was made of and when.
+ReportHeading RecordWindow::reportHeading() const {
+  const RecordFilter& filter = report_.options.filter;
+  const QString meeting = filter.meeting ? QString::fromStdString(*filter.meeting) : QStringLiteral("all meetings");
+  return {QStringLiteral("Placewise record"),
+          {QStringLiteral("Period: %1 to %2")
+               .arg(QString::fromStdString(filter.from.value_or("the first race")),
+                    QString::fromStdString(filter.to.value_or("the last"))),
+           QStringLiteral("Meeting: %1; tips as first shown; place terms: %2")
+               .arg(meeting, QString::fromStdString(report_.termsText)),
+           QStringLiteral("Made %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))}};
+}
+
 void RecordWindow::exportReportTo(const QString& path) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-    QPdfWriter pdf(&buffer);
-    pdf.setTitle(QStringLiteral("Placewise record"));
-    pdf.setResolution(kPdfResolution);
-    pdf.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter(&pdf);
-    const QImage picture = reportPicture(kPdfPictureScale);
-    const int width = painter.viewport().width();
-    const int height = width * picture.height() / std::max(1, picture.width());
-    painter.drawImage(QRect(0, 0, width, height), picture);
-    drawBreakdowns(pdf, painter, *tblBreakdown->model(), height + painter.fontMetrics().height());
-  } else {
-    reportPicture(1).save(&buffer, "PNG");
-  }
+  const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+  const QByteArray bytes = pdf ? reportPdf(reportPicture(kPdfPictureScale), reportHeading(), *tblBreakdown->model())
+                               : reportPng(reportPicture(1), reportHeading());
   const QString failure = writeWholeFile(path, bytes.toStdString());
   if (failure.isEmpty()) notice(QStringLiteral("The report saved as %1.").arg(path));
   else notice(QStringLiteral("The report could not be saved as %1: %2.").arg(path, failure));

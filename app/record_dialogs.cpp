@@ -3,9 +3,12 @@
 #include "app/record_dialogs.hpp"
 
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/window_task.hpp"
+#include "app/window_fit.hpp"
+#include "app/window_keys.hpp"
 #include "record/race_details.hpp"
 #include "record/record_numbers.hpp"
 #include "record/results_csv.hpp"
@@ -46,12 +49,18 @@ RecordRaceDialog::RecordRaceDialog(const RecordedRace& race, QWidget* parent) : 
   breakdown->lblRace->hide();  // the title stands above the tips instead
   auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  describeControl(title, QStringLiteral("Race"), QStringLiteral("The recorded race: date, meeting, race and track"));
+  describeControl(lblFirstTips, QStringLiteral("Tips as first shown"), QStringLiteral("The three tips as first shown"));
+  describeControl(lblLatestTips, QStringLiteral("Tips as last shown"),
+                  QStringLiteral("The three tips as last shown, after a late scratching changed them"));
+  describeControl(lblResult, QStringLiteral("Result"), QStringLiteral("The finish, starters and dividends, once known"));
+  describeControl(close->button(QDialogButtonBox::Close), QStringLiteral("Close"), QStringLiteral("Closes the race"));
 
   auto* layout = new QVBoxLayout(this);
   for (QLabel* line : {title, lblFirstTips, lblLatestTips, lblResult}) layout->addWidget(line);
   layout->addWidget(breakdown, 1);
   layout->addWidget(close);
-  resize(960, 620);
+  fitWindow(this, QSize(960, 620));
 }
 
 ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedRace& race, QWidget* parent)
@@ -68,6 +77,9 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   txtStarters = edit("txtStarters", QStringLiteral("runners that started"));
   txtWinDividend = edit("txtWinDividend", QStringLiteral("optional, per unit: 5.4; a dead heat for the win: 5.5 3.9"));
   txtPlaceDividends = edit("txtPlaceDividends", QStringLiteral("optional, in finishing order: 1.9 2.1 3"));
+  lblRace = plainLabel("lblRace");
+  lblRace->setText(qText(recordedRaceText(race).title));
+  lblRace->setStyleSheet(QStringLiteral("font-weight: bold"));
   lblProblem = plainLabel("lblProblem");
   buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &ResultEntryDialog::accept);
@@ -79,11 +91,27 @@ ResultEntryDialog::ResultEntryDialog(std::filesystem::path file, const RecordedR
   form->addRow(QStringLiteral("Starters"), txtStarters);
   form->addRow(QStringLiteral("Win dividend"), txtWinDividend);
   form->addRow(QStringLiteral("Place dividends"), txtPlaceDividends);
+  describeFields();
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblRace);
   layout->addLayout(form);
   layout->addWidget(lblProblem);
   layout->addWidget(buttons);
-  resize(480, sizeHint().height());
+  fitWindow(this, QSize(480, sizeHint().height()));
+}
+
+void ResultEntryDialog::describeFields() {
+  describeControl(lblRace, QStringLiteral("Race"), QStringLiteral("The race whose result is typed"));
+  describeControl(txtPlacings, QStringLiteral("Placings"),
+                  QStringLiteral("Runner numbers from first, apart by spaces; = joins a dead heat: 4 7=1"));
+  describeControl(txtStarters, QStringLiteral("Starters"), QStringLiteral("How many runners started"));
+  describeControl(txtWinDividend, QStringLiteral("Win dividend"), QStringLiteral("Optional: the win dividend per unit"));
+  describeControl(txtPlaceDividends, QStringLiteral("Place dividends"),
+                  QStringLiteral("Optional: the place dividends per unit, in finishing order"));
+  describeControl(lblProblem, QStringLiteral("Problem"), QStringLiteral("Why what was typed is not kept yet"));
+  describeControl(buttons->button(QDialogButtonBox::Ok), QStringLiteral("OK"), QStringLiteral("Keeps the result"));
+  describeControl(buttons->button(QDialogButtonBox::Cancel), QStringLiteral("Cancel"),
+                  QStringLiteral("Closes without keeping anything"));
 }
 
 void ResultEntryDialog::fillFrom(const RaceResult& result) {

@@ -42,6 +42,7 @@ class ResultEntryDialog : public QDialog {
   bool isWriting() const { return writing_; }
 
   // Controls, each under its own name as objectName.
+  QLabel* lblRace = nullptr;  // the race, named in the body as well as the title
   QLineEdit* txtPlacings = nullptr;
   QLineEdit* txtStarters = nullptr;
   QLineEdit* txtWinDividend = nullptr;
@@ -52,6 +53,7 @@ class ResultEntryDialog : public QDialog {
  private:
   void fillFrom(const RaceResult& result);
   void setWriting(bool writing);
+  void describeFields();
 
   const std::filesystem::path file_;
   const long long raceId_;

@@ -1,27 +1,28 @@
-// The record window's controls, its two models and the charts. The figures
-// come whole from the record's report, and their words from the record's
-// report tables, as placewise-cli prints them; here they are only laid out.
+// The record window's controls, the breakdowns' model and the charts. The
+// figures come whole from the record's report, and their words from the
+// record's report tables, as placewise-cli prints them; here they are only
+// laid out.
 #include "app/record_window.hpp"
 
 #include <QAction>
 #include <QApplication>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSplitter>
+#include <QScrollArea>
 #include <QStyle>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <set>
 
+#include "app/cell_tooltips.hpp"
 #include "app/chances_tab.hpp"
+#include "app/enter_key.hpp"
+#include "app/window_fit.hpp"
+#include "app/window_keys.hpp"
 #include "record/date_entry.hpp"
 #include "record/record_dates.hpp"
+#include "record/record_guide.hpp"
 #include "record/record_store.hpp"
 #include "record/report_statistics.hpp"
 #include "record/report_tables.hpp"
@@ -29,8 +30,6 @@
 
 namespace placewise {
 namespace {
-
-constexpr int kMostChartPoints = 1000;  // more points than pixels only cost drawing time
 
 QString qText(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -40,58 +39,6 @@ QString tooFewNote() {
   return QStringLiteral("Greyed: %1; %2 races with results are needed.")
       .arg(QLatin1String(kTooFewRaces))
       .arg(kRacesToJudge);
-}
-
-QString placedText(const std::optional<bool>& placed) {
-  if (!placed) return {};
-  return *placed ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-// The series with at most kMostChartPoints points, the last always kept.
-template <class Point, class Value>
-QLineSeries* seriesOf(const std::vector<Point>& points, const QString& name, Value value) {
-  auto* series = new QLineSeries;
-  series->setName(name);
-  const std::size_t step = std::max<std::size_t>(1, points.size() / kMostChartPoints);
-  for (std::size_t i = 0; i < points.size(); i += step) series->append(static_cast<double>(i + 1), value(points[i]));
-  if (!points.empty() && (points.size() - 1) % step != 0)
-    series->append(static_cast<double>(points.size()), value(points.back()));
-  return series;
-}
-
-// A chart of too few races to judge says so in its title and draws its
-// lines in greys, each still in its own pattern.
-void greyOut(QChart* chart, const QList<QLineSeries*>& series) {
-  chart->setTitle(chart->title() + QStringLiteral("<br>") + QLatin1String(kTooFewRaces));
-  const Qt::PenStyle patterns[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
-  for (qsizetype k = 0; k < series.size(); ++k) {
-    QPen pen(QColor(0x80, 0x80, 0x80).lighter(100 + 25 * static_cast<int>(k)));
-    pen.setWidth(2);
-    pen.setStyle(patterns[k % 3]);
-    series[k]->setPen(pen);
-  }
-}
-
-void showSeries(QChartView* view, const QString& title, const QString& unit, const QList<QLineSeries*>& series,
-                bool tooFew) {
-  auto* chart = new QChart;
-  chart->setTitle(title);
-  for (QLineSeries* s : series) chart->addSeries(s);
-  if (tooFew) greyOut(chart, series);
-  chart->createDefaultAxes();
-  const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal), y = chart->axes(Qt::Vertical);
-  if (!x.isEmpty()) x.front()->setTitleText(QStringLiteral("Races with results"));
-  if (!y.isEmpty()) y.front()->setTitleText(unit);
-  // Round figures on both axes, so the ticks read as a punter counts.
-  for (QAbstractAxis* axis : chart->axes())
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
-      values->applyNiceNumbers();
-      values->setLabelFormat(QStringLiteral("%.0f"));
-    }
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  QChart* old = view->chart();
-  view->setChart(chart);
-  delete old;
 }
 
 // The summary's lines: a heading alone, a figure under its label.
@@ -112,6 +59,10 @@ RecordRead readRecord(const std::filesystem::path& file, const ReportOptions& op
     read.lines = store.raceLines(options.filter);
     read.report = reportOf(read.lines, options);
     if (allMeetings && options.filter.meeting) read.allLines = store.raceLines({});
+    const bool filtered = options.filter.from || options.filter.to || options.filter.meeting;
+    read.racesInRecord = static_cast<int>(read.lines.size());
+    if (read.lines.empty() && filtered)
+      read.racesInRecord = static_cast<int>(read.allLines ? read.allLines->size() : store.raceLines({}).size());
   } catch (const std::exception& error) {
     read.error = error.what();
   }
@@ -144,62 +95,6 @@ QString boxProblem(const char* box, const QLineEdit* edit, const std::string& wh
 }
 
 }  // namespace
-
-void RecordRacesModel::setRaces(std::vector<RaceLine> races, const PlaceTerms& terms) {
-  beginResetModel();
-  races_ = std::move(races);
-  terms_ = terms;
-  endResetModel();
-}
-
-int RecordRacesModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(races_.size());
-}
-
-int RecordRacesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 10; }
-
-QVariant RecordRacesModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
-  const RaceLine& race = races_[static_cast<std::size_t>(index.row())];
-  const int column = index.column();
-  if (column >= 3 && column <= 5) {
-    const std::size_t k = static_cast<std::size_t>(column - 3);
-    if (k >= race.tips.size()) return {};
-    const QString name = k < race.tipNames.size() ? QString::fromStdString(race.tipNames[k]) : QString();
-    return QString::number(race.tips[k]) + QLatin1Char(' ') + name;
-  }
-  if (column >= 7) return placedText(tipPlaced(race, column - 7, terms_));
-  switch (column) {
-    case 0:
-      return QString::fromStdString(race.date);
-    case 1:
-      return QString::fromStdString(race.meetingName);
-    case 2:
-      return race.raceNo;
-    default:
-      return race.result ? QString::fromStdString(placingsText(*race.result)) : QString();
-  }
-}
-
-QVariant RecordRacesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  static const char* const kNames[] = {"Date",    "Meeting", "Race",       "1st tip",    "2nd tip",
-                                       "3rd tip", "Finish",  "1st placed", "2nd placed", "3rd placed"};
-  static const char* const kCounts[] = {
-      "The race day",
-      "The meeting's name",
-      "The race number",
-      "The runner number and name of the best-rated runner, as first shown",
-      "The second best-rated runner, as first shown",
-      "The third best-rated runner, as first shown",
-      "The first four home, by runner number; = joins a dead heat",
-      "Whether the 1st tip finished within the places paid; empty without a result or when it was scratched",
-      "Whether the 2nd tip finished within the places paid",
-      "Whether the 3rd tip finished within the places paid"};
-  if (orientation != Qt::Horizontal || section < 0 || section >= 10) return {};
-  if (role == Qt::DisplayRole) return QString::fromLatin1(kNames[section]);
-  if (role == Qt::ToolTipRole) return QString::fromLatin1(kCounts[section]);
-  return {};
-}
 
 void RecordGroupsModel::setReport(const RecordReport& report) {
   beginResetModel();
@@ -240,74 +135,306 @@ RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, Q
   setWindowTitle(QStringLiteral("Record"));
   setAttribute(Qt::WA_DeleteOnClose);
   createControls();
-  resize(1100, 760);
   refresh();
+  fitWindow(this, QSize(1100, 780));
+  shareRoom();
+}
+
+// The tables get room for a dozen rows and more, or three fifths of a short
+// window; the summary as much width as its lines need, the two charts the rest.
+void RecordWindow::shareRoom() {
+  layout()->activate();
+  const int row = tblRaces->verticalHeader()->defaultSectionSize();
+  const int tables = std::min(15 * row + tabRecord->tabBar()->sizeHint().height() + cmbTrack->sizeHint().height() + 24,
+                              splRecord->height() * 3 / 5);
+  splRecord->setSizes({std::max(splRecord->height() - tables, 1), tables});
+  const int summary = std::min(lblSummary->sizeHint().width() + 24, splReport->width() * 2 / 5);
+  const int chart = std::max((splReport->width() - summary) / 2, 1);
+  splReport->setSizes({summary, chart, chart});
 }
 
 void RecordWindow::createControls() {
-  const auto named = [](auto* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-  };
-  txtFrom = named(new QLineEdit, "txtFrom");
-  txtTo = named(new QLineEdit, "txtTo");
+  races_ = new RecordRacesModel(this);
+  shownRaces_ = new RecordRacesFilter(races_, this);
+  groups_ = new RecordGroupsModel(this);
+  tabRecord = new QTabWidget;
+  tabRecord->setObjectName(QStringLiteral("tabRecord"));
+  // Its tab bar takes the focus in its place, once in the Tab order.
+  tabRecord->setFocusPolicy(Qt::NoFocus);
+  tabRecord->addTab(createRacesPage(), QStringLiteral("Races"));
+  tblBreakdown = new QTableView;
+  tblBreakdown->setObjectName(QStringLiteral("tblBreakdown"));
+  auto* sortedGroups = new FiguresSorter(this);
+  sortedGroups->setSourceModel(groups_);
+  tblBreakdown->setModel(sortedGroups);
+  // In the record's order (tip rank, track, distance, field size) until a header is clicked.
+  tblBreakdown->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  setUpTable(tblBreakdown);
+  tblBreakdown->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  tabRecord->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
+
+  splRecord = new QSplitter(Qt::Vertical);
+  splRecord->setObjectName(QStringLiteral("splRecord"));
+  splRecord->addWidget(createReportArea());
+  splRecord->addWidget(tabRecord);
+  splRecord->setChildrenCollapsible(false);
+  splRecord->setStretchFactor(0, 2);
+  splRecord->setStretchFactor(1, 3);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->setSpacing(4);
+  layout->addWidget(createFilters());
+  layout->addWidget(splRecord, 1);
+  layout->addLayout(createActions());
+  setUpKeyboard();
+  describeControls();
+}
+
+// The period, the meeting and the place terms the report is made for.
+QWidget* RecordWindow::createFilters() {
+  txtFrom = new QLineEdit;
+  txtFrom->setObjectName(QStringLiteral("txtFrom"));
+  txtTo = new QLineEdit;
+  txtTo->setObjectName(QStringLiteral("txtTo"));
   for (QLineEdit* edit : {txtFrom, txtTo}) {
     edit->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88")) * 3 / 2);
     connect(edit, &QLineEdit::editingFinished, this, &RecordWindow::refresh);
   }
-  cmbMeeting = named(new QComboBox, "cmbMeeting");
-  chkFourPlaces = named(new QCheckBox(QStringLiteral("Four places for 16 or more starters")), "chkFourPlaces");
+  cmbMeeting = new QComboBox;
+  cmbMeeting->setObjectName(QStringLiteral("cmbMeeting"));
+  cmbMeeting->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cmbMeeting->setMinimumContentsLength(12);
+  chkFourPlaces = new QCheckBox(QStringLiteral("Four places for 16 or more starters"));
+  chkFourPlaces->setObjectName(QStringLiteral("chkFourPlaces"));
   connect(cmbMeeting, &QComboBox::activated, this, &RecordWindow::refresh);
   connect(chkFourPlaces, &QCheckBox::toggled, this, &RecordWindow::refresh);
-  auto* filters = new QHBoxLayout;
-  filters->addWidget(new QLabel(QStringLiteral("From")));
-  filters->addWidget(txtFrom);
-  filters->addWidget(new QLabel(QStringLiteral("to")));
-  filters->addWidget(txtTo);
-  filters->addWidget(new QLabel(QStringLiteral("Meeting")));
-  filters->addWidget(cmbMeeting, 1);
-  filters->addWidget(chkFourPlaces);
+  auto* filters = new QWidget;
+  auto* row = new QHBoxLayout(filters);
+  row->setContentsMargins(0, 0, 0, 0);
+  const auto caption = [row](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    row->addWidget(label);
+    row->addWidget(buddy);
+  };
+  caption(QStringLiteral("&From"), txtFrom);
+  caption(QStringLiteral("t&o"), txtTo);
+  caption(QStringLiteral("&Meeting"), cmbMeeting);
+  row->setStretchFactor(cmbMeeting, 1);
+  row->addWidget(chkFourPlaces);
+  return filters;
+}
 
-  lblSummary = named(new QLabel, "lblSummary");
+// The summary beside the two charts; what to do next above the summary
+// when the record holds too little to judge by.
+QWidget* RecordWindow::createReportArea() {
+  lblNextStep = new QLabel;
+  lblNextStep->setObjectName(QStringLiteral("lblNextStep"));
+  lblNextStep->setTextFormat(Qt::PlainText);
+  lblNextStep->setWordWrap(true);
+  lblNextStep->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+  lblNextStep->hide();
+  lblSummary = new QLabel;
+  lblSummary->setObjectName(QStringLiteral("lblSummary"));
   lblSummary->setTextFormat(Qt::PlainText);
   lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblSummary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  chtProfit = named(new QChartView, "chtProfit");
-  chtStrikeRate = named(new QChartView, "chtStrikeRate");
-  for (QChartView* view : {chtProfit, chtStrikeRate}) {
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(240);
-  }
-  reportArea_ = new QWidget;
-  auto* top = new QHBoxLayout(reportArea_);
-  top->setContentsMargins(0, 0, 0, 0);
-  top->addWidget(lblSummary, 2);
-  top->addWidget(chtProfit, 3);
-  top->addWidget(chtStrikeRate, 3);
+  auto* summary = new QWidget;
+  auto* column = new QVBoxLayout(summary);
+  column->addWidget(lblNextStep);
+  column->addWidget(lblSummary);
+  column->addStretch(1);
+  summaryArea_ = new QScrollArea;
+  summaryArea_->setObjectName(QStringLiteral("scrSummary"));
+  summaryArea_->setWidget(summary);
+  summaryArea_->setWidgetResizable(true);
+  summaryArea_->setFrameShape(QFrame::NoFrame);
+  summaryArea_->setMinimumWidth(fontMetrics().averageCharWidth() * 22);
 
-  races_ = new RecordRacesModel(this);
-  groups_ = new RecordGroupsModel(this);
-  tblRaces = named(new QTableView, "tblRaces");
-  tblBreakdown = named(new QTableView, "tblBreakdown");
-  tblRaces->setModel(races_);
-  tblBreakdown->setModel(groups_);
-  for (QTableView* table : {tblRaces, tblBreakdown}) {
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setStretchLastSection(true);
+  chtProfit = new RecordChart;
+  chtProfit->setObjectName(QStringLiteral("chtProfit"));
+  chtStrikeRate = new RecordChart;
+  chtStrikeRate->setObjectName(QStringLiteral("chtStrikeRate"));
+  splReport = new QSplitter(Qt::Horizontal);
+  splReport->setObjectName(QStringLiteral("splReport"));
+  splReport->setChildrenCollapsible(false);
+  for (QWidget* part : std::initializer_list<QWidget*>{summaryArea_, chtProfit, chtStrikeRate})
+    splReport->addWidget(part);
+  splReport->setStretchFactor(0, 2);
+  splReport->setStretchFactor(1, 3);
+  splReport->setStretchFactor(2, 3);
+  return splReport;
+}
+
+// The table of races under the filters that choose its rows and columns.
+QWidget* RecordWindow::createRacesPage() {
+  cmbTrack = new QComboBox;
+  cmbTrack->setObjectName(QStringLiteral("cmbTrack"));
+  cmbTrack->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cmbTrack->setMinimumContentsLength(12);
+  cmbTipRank = new QComboBox;
+  cmbTipRank->setObjectName(QStringLiteral("cmbTipRank"));
+  cmbTipRank->addItems({QStringLiteral("All three tips"), QStringLiteral("1st tip"), QStringLiteral("2nd tip"),
+                        QStringLiteral("3rd tip")});
+  cmbOutcome = new QComboBox;
+  cmbOutcome->setObjectName(QStringLiteral("cmbOutcome"));
+  cmbOutcome->addItems({QStringLiteral("Any result"), QStringLiteral("Placed"), QStringLiteral("Not placed"),
+                        QStringLiteral("No result yet")});
+  lblShown = new QLabel;
+  lblShown->setObjectName(QStringLiteral("lblShown"));
+  connect(cmbTrack, &QComboBox::activated, this, &RecordWindow::showTableFilters);
+  connect(cmbTipRank, &QComboBox::activated, this, &RecordWindow::showTableFilters);
+  connect(cmbOutcome, &QComboBox::activated, this, &RecordWindow::showTableFilters);
+
+  tblRaces = new QTableView;
+  tblRaces->setObjectName(QStringLiteral("tblRaces"));
+  tblRaces->setModel(shownRaces_);
+  setUpTable(tblRaces);
+  tblRaces->setSortingEnabled(true);
+  tblRaces->sortByColumn(RecordRacesModel::Date, Qt::AscendingOrder);
+  // Wide enough for a usual cell and its header; a longer text is cut.
+  const char* const usual[RecordRacesModel::ColumnCount] = {
+      "8888-88-88", "Morphettvil", "88", "MORPHETTVI", "88 Southern Outl", "88 Southern Outl", "88 Southern Outl",
+      "88 88 88 88", "", "", ""};
+  for (int column = 0; column < RecordRacesModel::ColumnCount; ++column) {
+    const QString header = races_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int text = std::max(tblRaces->fontMetrics().horizontalAdvance(QString::fromLatin1(usual[column])),
+                              tblRaces->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 12);
+    tblRaces->setColumnWidth(column, text + 8);
   }
-  auto* tabs = new QTabWidget;
-  tabs->addTab(tblRaces, QStringLiteral("Races"));
-  tabs->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
-  tabs->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
+  tabRecord->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
   connect(tblRaces, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRace(index.row()); });
+  openRowOnEnter(tblRaces, [this](const QModelIndex& index) { showRace(index.row()); });
 
-  auto* layout = new QVBoxLayout(this);
+  auto* page = new QWidget;
+  auto* filters = new QHBoxLayout;
+  const auto caption = [filters](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    filters->addWidget(label);
+    filters->addWidget(buddy);
+  };
+  caption(QStringLiteral("Trac&k"), cmbTrack);
+  caption(QStringLiteral("T&ips"), cmbTipRank);
+  filters->addWidget(cmbOutcome);
+  filters->addWidget(lblShown, 1, Qt::AlignRight);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(4);
   layout->addLayout(filters);
-  layout->addWidget(reportArea_);
-  layout->addWidget(tabs, 1);
-  layout->addLayout(createActions());
+  layout->addWidget(tblRaces, 1);
+  return page;
+}
+
+// One text line a row, whole rows selected, cut texts whole in a tooltip,
+// and Tab on to the next control.
+void RecordWindow::setUpTable(QTableView* table) {
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
+  table->setWordWrap(false);
+  table->setItemDelegate(new CutTextTooltips(table));
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->horizontalHeader()->setSectionsClickable(true);
+  table->setSortingEnabled(true);
+  copyRowsOnCopyKey(table);
+}
+
+// Tab runs through the filters, the tables and the buttons in the order
+// they are laid out; Return presses the focused button, Escape closes the
+// window.
+void RecordWindow::setUpKeyboard() {
+  QWidget* chain[] = {txtFrom,    txtTo,        cmbMeeting,     chkFourPlaces,   summaryArea_,
+                      tabRecord->findChild<QTabBar*>(), cmbTrack, cmbTipRank, cmbOutcome, tblRaces,
+                      tblBreakdown, btnImport, btnEnterResult, btnFetchResults, btnExportCsv, btnExportReport};
+  for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
+  clickButtonsOnEnter(this);
+  closeOnEscape(this);
+}
+
+void RecordWindow::describeControls() {
+  const auto describe = [](QWidget* control, const char* name, const char* description) {
+    describeControl(control, QString::fromUtf8(name), QString::fromUtf8(description));
+  };
+  describe(txtFrom, "From", "The first race day reported, YYYY-MM-DD; empty for the first race recorded");
+  describe(txtTo, "To", "The last race day reported, YYYY-MM-DD; empty for the last race recorded");
+  describe(cmbMeeting, "Meeting", "The meeting reported, or all meetings");
+  describe(chkFourPlaces, "Four places for 16 or more starters", "Pays four places in fields of 16 or more");
+  describe(lblNextStep, "What to do next", "What the record needs before its figures say much");
+  describe(summaryArea_, "Summary", "The summary of the report; the arrow keys scroll it");
+  describe(lblSummary, "Summary", "How often the tips placed and won, against chance, and the level-stake profit");
+  describe(chtProfit, "Cumulative each-way profit chart", "The level-stake each-way profit after each race with dividends");
+  describe(chtStrikeRate, "Place strike rate chart",
+           "The place strike rate of the three tips over the last races, beside what chance alone gives");
+  describe(tabRecord, "Tables", "The table of races and the breakdowns");
+  describe(cmbTrack, "Track", "Shows the races of one track, or of every track");
+  describe(cmbTipRank, "Tips", "Shows the three tips, or one tip rank's tip and whether it placed");
+  describe(cmbOutcome, "Result", "Shows the races whose chosen tips placed, did not place, or have no result yet");
+  describe(lblShown, "Races shown", "How many of the period's races the table shows");
+  describe(tblRaces, "Races",
+           "The races of the period with their tips, finish and whether each tip placed; Enter or a double-click "
+           "shows a race, Ctrl+C copies the selected rows");
+  describe(tblBreakdown, "Breakdowns", "The figures by tip rank, track, distance and field size; Ctrl+C copies the selected rows");
+  describe(btnImport, "Import results", "Reads results from a CSV file: date, meeting, race, placings, starters, dividends");
+  describe(btnEnterResult, "Enter result", "Types the result of the race selected in the table");
+  describe(btnFetchResults, "Fetch results", "Fetches from the service the results of the period's races that have none");
+  describe(btnExportCsv, "Export CSV", "Saves the races the table shows as a CSV file");
+  describe(btnExportReport, "Export report", "Saves the summary and the charts as a PNG picture, or a PDF with the breakdowns");
+  describe(lblNotice, "Notice", "The outcome of the last action");
+}
+
+int RecordWindow::raceRow(int tableRow) const {
+  return shownRaces_->mapToSource(shownRaces_->index(tableRow, 0)).row();
+}
+
+std::vector<RaceLine> RecordWindow::shownRaces() const {
+  std::vector<RaceLine> shown;
+  for (int row = 0; row < shownRaces_->rowCount(); ++row)
+    shown.push_back(races_->races()[static_cast<std::size_t>(raceRow(row))]);
+  return shown;
+}
+
+// The tracks of the period's races; the one chosen stays chosen while it
+// has races.
+void RecordWindow::fillTracks(const std::vector<RaceLine>& races) {
+  const QString chosen = cmbTrack->currentIndex() > 0 ? cmbTrack->currentText() : QString();
+  std::set<std::string> tracks;
+  for (const RaceLine& race : races) tracks.insert(race.trackName);
+  cmbTrack->clear();
+  cmbTrack->addItem(QStringLiteral("All tracks"));
+  for (const std::string& track : tracks) cmbTrack->addItem(QString::fromStdString(track));
+  cmbTrack->setCurrentIndex(std::max(0, cmbTrack->findText(chosen)));
+}
+
+// The table's rows and columns as its filters choose: one tip rank shows
+// that tip's name and placing alone.
+void RecordWindow::showTableFilters() {
+  shownRaces_->setTrack(cmbTrack->currentIndex() > 0 ? cmbTrack->currentText() : QString());
+  shownRaces_->setTipRank(cmbTipRank->currentIndex());
+  shownRaces_->setOutcome(static_cast<PlacedChoice>(cmbOutcome->currentIndex()));
+  const int rank = shownRaces_->tipRank();
+  for (int k = 0; k < 3; ++k) {
+    const bool hidden = rank != 0 && rank != k + 1;
+    tblRaces->setColumnHidden(RecordRacesModel::FirstTip + k, hidden);
+    tblRaces->setColumnHidden(RecordRacesModel::FirstPlaced + k, hidden);
+  }
+  lblShown->setText(QStringLiteral("%1 of %2")
+                        .arg(shownRaces_->rowCount())
+                        .arg(QString::fromStdString(countOf(races_->rowCount(), "race", "races"))));
+}
+
+// With no result yet the summary's rates are all 0 of 0: the next step is
+// said in their place.
+void RecordWindow::showNextStep(int racesInRecord) {
+  const std::string step = nextStep({racesInRecord, report_.racesTipped, report_.racesWithResults});
+  lblNextStep->setText(QString::fromStdString(step));
+  lblNextStep->setVisible(!step.empty());
+  lblSummary->setVisible(report_.racesWithResults > 0);
 }
 
 ReportOptions RecordWindow::chosenOptions() const {
@@ -352,15 +479,21 @@ void RecordWindow::showRecord(RecordRead read) {
     report_ = {};
     races_->setRaces({}, {});
     groups_->setReport(report_);
+    lblNextStep->hide();
+    lblSummary->show();
     lblSummary->setText(QString::fromStdString(read.error));
+    showTableFilters();
     return;
   }
   report_ = std::move(read.report);
   if (cmbMeeting->count() == 0) fillMeetings(read.allLines ? *read.allLines : read.lines);
+  fillTracks(read.lines);
   races_->setRaces(std::move(read.lines), read.options.terms);
   groups_->setReport(report_);
   showSummary();
+  showNextStep(read.racesInRecord);
   showCharts();
+  showTableFilters();
   chances_->refresh(read.options);
 }
 
@@ -392,22 +525,25 @@ void RecordWindow::showSummary() {
 
 void RecordWindow::showCharts() {
   const QString terms = QStringLiteral("Place terms: ") + qText(report_.termsText);
-  const bool tooFew = report_.figures.tooFewToJudge();
-  showSeries(chtProfit, QStringLiteral("Cumulative profit, level stakes"), QStringLiteral("Units"),
-             {seriesOf(report_.cumulativeProfit, QStringLiteral("Each way"),
-                       [](const ProfitPoint& p) { return p.profit; }),
-              seriesOf(report_.cumulativeProfit, QStringLiteral("Win"),
-                       [](const ProfitPoint& p) { return p.winProfit; }),
-              seriesOf(report_.cumulativeProfit, QStringLiteral("Place"),
-                       [](const ProfitPoint& p) { return p.placeProfit; })},
-             tooFew);
-  showSeries(chtStrikeRate, QStringLiteral("Place strike rate, last %1 races").arg(kRollingRaces),
-             QStringLiteral("Percent"),
-             {seriesOf(report_.rollingPlaceRate, QStringLiteral("Tips, average"),
-                       [](const RatePoint& p) { return p.placeRate * 100.0; }),
-              seriesOf(report_.rollingPlaceRate, QStringLiteral("Chance"),
-                       [](const RatePoint& p) { return p.chance * 100.0; })},
-             tooFew);
+  const QString tooFew = report_.figures.tooFewToJudge() ? QString::fromLatin1(kTooFewRaces) : QString();
+  RecordChart::Line eachWay{QStringLiteral("Each way"), {}}, win{QStringLiteral("Win"), {}},
+      place{QStringLiteral("Place"), {}};
+  for (const ProfitPoint& p : report_.cumulativeProfit) {
+    eachWay.values.push_back(p.profit);
+    win.values.push_back(p.winProfit);
+    place.values.push_back(p.placeProfit);
+  }
+  RecordChart::Line placed{QStringLiteral("Tips, average"), {}}, chance{QStringLiteral("Chance"), {}};
+  for (const RatePoint& p : report_.rollingPlaceRate) {
+    placed.values.push_back(p.placeRate * 100.0);
+    chance.values.push_back(p.chance * 100.0);
+  }
+  chtProfit->showFigures({QStringLiteral("Cumulative profit, level stakes"), QStringLiteral("Units"), 0.01,
+                          {std::move(eachWay), std::move(win), std::move(place)},
+                          QStringLiteral("No race with dividends yet"), tooFew});
+  chtStrikeRate->showFigures({QStringLiteral("Place strike rate, last %1 races").arg(kRollingRaces),
+                              QStringLiteral("Percent"), 0.1, {std::move(placed), std::move(chance)},
+                              QStringLiteral("No race with a result yet"), tooFew});
   chtProfit->setToolTip(
       terms + QStringLiteral("\nThe three tips' profit at one unit win and one unit place on each tip that started, "
                              "in races whose dividends are known: each way, and its win bets and place bets apart."));

@@ -1,9 +1,12 @@
 // The record window: the record's report for a chosen period and meeting
 // (summary with the place terms it used, the cumulative each-way profit and
 // the rolling place strike rate beside chance, the breakdowns) and the
-// table of races; a race's details on a double-click; results imported,
-// typed or fetched; the table and the report exported. Everything it shows
-// is worked out by the record; the window only lays it out.
+// table of races, sorted and filtered at will; a race's details on a
+// double-click or Enter; results imported, typed or fetched; the table and
+// the report exported. Everything it shows is worked out by the record; the
+// window only lays it out. The summary and charts lie over the tabs of the
+// tables in a splitter, so either can be given the room; a table is added
+// as a tab of tabRecord.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -14,6 +17,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 #include <cstdint>
@@ -24,34 +30,15 @@
 #include <string>
 #include <vector>
 
+#include "app/record_charts.hpp"
+#include "app/record_races.hpp"
+#include "app/report_export.hpp"
 #include "app/window_task.hpp"
 #include "record/record_store.hpp"
 #include "record/report.hpp"
 #include "record/report_tables.hpp"
 
-QT_FORWARD_DECLARE_CLASS(QChartView)
-
 namespace placewise {
-
-// The races of the report's period: date, meeting, race, the three tips,
-// the finish, and whether each tip placed.
-class RecordRacesModel : public QAbstractTableModel {
-  Q_OBJECT
- public:
-  using QAbstractTableModel::QAbstractTableModel;
-  void setRaces(std::vector<RaceLine> races, const PlaceTerms& terms);
-  const std::vector<RaceLine>& races() const { return races_; }
-  const PlaceTerms& terms() const { return terms_; }
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
- private:
-  std::vector<RaceLine> races_;
-  PlaceTerms terms_;
-};
 
 // The breakdowns: for all races and for each track, distance band and
 // field size, one row per tip and one for any tip; a group of too few races
@@ -84,6 +71,7 @@ struct RecordRead {
   std::vector<RaceLine> lines;
   RecordReport report;
   std::optional<std::vector<RaceLine>> allLines;  // every race, for the meeting box, when a meeting is chosen
+  int racesInRecord = 0;  // the period's races, or the record's when the period holds none
   std::string error;                              // why the record could not be read
 };
 
@@ -134,17 +122,38 @@ class RecordWindow : public QWidget {
   QLineEdit* txtTo = nullptr;
   QComboBox* cmbMeeting = nullptr;
   QCheckBox* chkFourPlaces = nullptr;
+  QLabel* lblNextStep = nullptr;  // what to do when the record holds too little; hidden otherwise
   QLabel* lblSummary = nullptr;
-  QChartView* chtProfit = nullptr;
-  QChartView* chtStrikeRate = nullptr;
-  QTableView* tblBreakdown = nullptr;
+  RecordChart* chtProfit = nullptr;
+  RecordChart* chtStrikeRate = nullptr;
+  QSplitter* splRecord = nullptr;  // the report over the tables
+  QSplitter* splReport = nullptr;  // the summary beside the two charts
+  QTabWidget* tabRecord = nullptr;
+  QComboBox* cmbTrack = nullptr;
+  QComboBox* cmbTipRank = nullptr;
+  QComboBox* cmbOutcome = nullptr;
+  QLabel* lblShown = nullptr;      // "12 of 40 races"
   QTableView* tblRaces = nullptr;
+  QTableView* tblBreakdown = nullptr;
+
+  // The races of the table as it shows them, filtered and sorted.
+  std::vector<RaceLine> shownRaces() const;
 
  signals:
   void fetchEnded();
 
  private:
   void createControls();
+  void shareRoom();
+  QWidget* createFilters();
+  QWidget* createReportArea();
+  QWidget* createRacesPage();
+  void setUpTable(QTableView* table);
+  void setUpKeyboard();
+  void describeControls();
+  void fillTracks(const std::vector<RaceLine>& races);
+  void showTableFilters();
+  void showNextStep(int racesInRecord);
   QLayout* createActions();
   void askImport();
   void askExportCsv();
@@ -158,7 +167,10 @@ class RecordWindow : public QWidget {
   bool checkPeriod();
   void showRecord(RecordRead read);
   void withRecordedRace(int row, std::function<void(const RecordedRace&)> then);
+  // The row of the record's races that the table's `row` shows.
+  int raceRow(int tableRow) const;
   QImage reportPicture(int scale) const;
+  ReportHeading reportHeading() const;
   ReportOptions chosenOptions() const;
   void fillMeetings(const std::vector<RaceLine>& all);
   void showSummary();
@@ -166,7 +178,7 @@ class RecordWindow : public QWidget {
 
   const std::filesystem::path file_;
   const ResultsService service_;
-  QWidget* reportArea_ = nullptr;  // the summary and the charts, as a picture or a PDF shows them
+  QScrollArea* summaryArea_ = nullptr;  // the summary and the next step, scrolled when the room is short
   int reads_ = 0;   // refreshes and race details under way
   int writes_ = 0;  // imports under way
   bool fetching_ = false;
@@ -175,6 +187,7 @@ class RecordWindow : public QWidget {
   std::stop_source fetchStop_;
   RecordReport report_;
   RecordRacesModel* races_ = nullptr;
+  RecordRacesFilter* shownRaces_ = nullptr;
   RecordGroupsModel* groups_ = nullptr;
   class ChancesTab* chances_ = nullptr;
 };

@@ -2,13 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <algorithm>
+
+#include "app/cell_tooltips.hpp"
 
 namespace placewise {
 
@@ -17,9 +16,9 @@ namespace {
 // Pixels of padding a row has above and below its text together.
 constexpr int kRowPadding = 4;
 
-class CellDelegate : public QStyledItemDelegate {
+class CellDelegate : public CutTextTooltips {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using CutTextTooltips::CutTextTooltips;
 
   // A row is as high as a list in this font has its rows on the desktop the
   // program imitates: the text's height and a little padding, so the texts
@@ -35,29 +34,6 @@ class CellDelegate : public QStyledItemDelegate {
 
   QString displayText(const QVariant& value, const QLocale& locale) const override {
     return QStyledItemDelegate::displayText(value, locale).replace(QStringLiteral("\\~"), QStringLiteral(" "));
-  }
-
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override {
-    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    if (textIsCut(cell, view))
-      QToolTip::showText(event->globalPos(), cell.text, view, cell.rect);
-    else
-      QToolTip::hideText();
-    return true;
-  }
-
- private:
-  // The style elides a cell's text when it is wider than the text area
-  // less a margin on each side; the same measure tells here.
-  static bool textIsCut(const QStyleOptionViewItem& cell, const QWidget* view) {
-    if (cell.text.isEmpty()) return false;
-    const QStyle* style = view->style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
-    return cell.fontMetrics.horizontalAdvance(cell.text) > area.width() - 2 * margin;
   }
 };
 

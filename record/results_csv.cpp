@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "record/record_dates.hpp"
+#include "record/record_guide.hpp"
 #include "record/record_numbers.hpp"
 #include "tips/table_cells.hpp"
 
@@ -62,7 +63,7 @@ std::string quotedField(std::string_view text) {
 }
 
 std::string importSummaryLine(const ImportSummary& summary) {
-  return "imported " + std::to_string(summary.rows) + " results: " + std::to_string(summary.added) +
+  return "imported " + countOf(summary.rows, "result: ", "results: ") + std::to_string(summary.added) +
          " new or changed, " + std::to_string(summary.unchanged) + " unchanged";
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "record/chance_record.hpp"
+#include "record/record_guide.hpp"
 
 namespace placewise {
 namespace {
@@ -146,9 +147,10 @@ void Tally::stopLoads(FetchStop why, std::string reason) {
 }  // namespace
 
 std::string fetchSummaryLine(const FetchSummary& summary) {
-  std::string line = "fetched " + std::to_string(summary.fetched) + " of " + std::to_string(summary.races) +
-                     " races without results; " + std::to_string(summary.notPublished) + " not published, " +
-                     std::to_string(summary.failed) + " failed";
+  std::string line = "fetched " + std::to_string(summary.fetched) + " of " +
+                     countOf(summary.races, "race without a result; ", "races without results; ") +
+                     std::to_string(summary.notPublished) + " not published, " + std::to_string(summary.failed) +
+                     " failed";
   std::string reasons;
   for (const auto& [reason, count] : summary.failures)
     reasons += (reasons.empty() ? "" : ", ") + std::to_string(count) + " " + reason;

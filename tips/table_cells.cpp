@@ -59,14 +59,72 @@ void appendPadded(std::string& out, std::string_view cell, std::size_t width) {
   out.append(width - shown, ' ');
 }
 
+// A text column is cut no narrower than this, its ellipsis included; a
+// header longer than the cells below it, no narrower than kNarrowestHeader.
+constexpr std::size_t kNarrowestCut = 6;
+constexpr std::size_t kNarrowestHeader = 4;
+
+// A cell of figures: digits and the signs that go with them ("12", "4 7=1",
+// "31.2%", "-1.50", "13:05", "1/16").
+bool isFigure(std::string_view cell) {
+  return cell.find_first_not_of("0123456789 .,%:/+-=") == std::string_view::npos;
+}
+
+// How narrow each column of rows [first, last) may be cut: first a text
+// column to a few characters, then any column whose header is wider than
+// its cells down to those cells, the header cut. A figure is never cut.
+struct Narrowest {
+  std::vector<std::size_t> text, header;
+};
+
+Narrowest narrowestWidths(const std::vector<Row>& rows, std::size_t first, std::size_t last,
+                          const std::vector<std::size_t>& widths) {
+  const std::size_t columns = widths.size();
+  std::vector<bool> text(columns, false);
+  std::vector<std::size_t> cells(columns, 0);
+  for (std::size_t r = first + 1; r < last; ++r)
+    for (std::size_t c = 0; c < columns; ++c) {
+      text[c] = text[c] || !isFigure(rows[r][c]);
+      cells[c] = std::max(cells[c], characters(rows[r][c]));
+    }
+  Narrowest narrowest{widths, widths};
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::size_t body = text[c] ? std::min(cells[c], kNarrowestCut) : cells[c];
+    narrowest.header[c] = std::min(widths[c], std::max(body, kNarrowestHeader));
+    if (text[c]) narrowest.text[c] = std::max(narrowest.header[c], std::min(widths[c], kNarrowestCut));
+  }
+  return narrowest;
+}
+
+// Narrows the widest column that can give by a character until the table's
+// lines are no wider than `lineWidth`, or none can give more.
+void fitLineWidth(std::vector<std::size_t>& widths, const Narrowest& narrowest, std::size_t lastWidth,
+                  std::size_t lineWidth) {
+  std::size_t total = lastWidth;
+  for (std::size_t c = 0; c + 1 < widths.size(); ++c) total += widths[c] + 2;
+  const auto widestAbove = [&](const std::vector<std::size_t>& floor) {
+    std::size_t widest = widths.size();
+    for (std::size_t c = 0; c + 1 < widths.size(); ++c)
+      if (widths[c] > floor[c] && (widest == widths.size() || widths[c] > widths[widest])) widest = c;
+    return widest;
+  };
+  for (const std::vector<std::size_t>* floor : {&narrowest.text, &narrowest.header})
+    for (std::size_t c = widestAbove(*floor); total > lineWidth && c < widths.size(); c = widestAbove(*floor)) {
+      --widths[c];
+      --total;
+    }
+}
+
 // Rows [first, last) are one table with `columns` cells a row.
 void appendAligned(std::string& out, const std::vector<Row>& rows, std::size_t first, std::size_t last,
-                   std::size_t widestCell) {
+                   std::size_t widestCell, std::size_t lineWidth) {
   const std::size_t columns = rows[first].size();
   std::vector<std::size_t> widths(columns, 0);
   for (std::size_t r = first; r < last; ++r)
-    for (std::size_t c = 0; c + 1 < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
+    for (std::size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], characters(rows[r][c]));
+  const std::size_t lastWidth = widths.back();
   for (std::size_t& width : widths) width = std::min(width, widestCell);
+  if (lineWidth > 0) fitLineWidth(widths, narrowestWidths(rows, first, last, widths), lastWidth, lineWidth);
   for (std::size_t r = first; r < last; ++r) {
     std::string line;
     for (std::size_t c = 0; c + 1 < columns; ++c) {
@@ -132,14 +190,14 @@ std::string guardedCsvField(std::string_view utf8) {
   return quoted + '"';
 }
 
-std::string alignedTables(std::string_view tsv, std::size_t widestCell) {
+std::string alignedTables(std::string_view tsv, std::size_t widestCell, std::size_t lineWidth) {
   const std::vector<Row> rows = tableRows(tsv);
   std::string out;
   for (std::size_t first = 0; first < rows.size();) {
     std::size_t last = first + 1;
     while (last < rows.size() && !rows[first].empty() && rows[last].size() == rows[first].size()) ++last;
     if (rows[first].empty()) out.push_back('\n');
-    else appendAligned(out, rows, first, last, std::max<std::size_t>(widestCell, 2));
+    else appendAligned(out, rows, first, last, std::max<std::size_t>(widestCell, 2), lineWidth);
     first = last;
   }
   return out;

@@ -39,7 +39,11 @@ std::string guardedCsvField(std::string_view utf8);
 // with spaces to the widest cell, two spaces apart. A cell wider than
 // `widestCell` characters is cut, its last character an ellipsis; the last
 // cell of a line is never cut or padded, so an address there stays whole.
+// A table wider than `lineWidth` characters (0: no limit) has its widest
+// text column narrowed, a character at a time, until it fits or every text
+// column is down to a few characters; then headers wider than the cells
+// below them are cut. A figure is never cut.
 // Empty lines stay as they are.
-std::string alignedTables(std::string_view tsv, std::size_t widestCell);
+std::string alignedTables(std::string_view tsv, std::size_t widestCell, std::size_t lineWidth = 0);
 
 }  // namespace placewise

@@ -2,7 +2,12 @@
 // addresses (through the network module, loaded only then).
 #include "tools/cli_commands.hpp"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string_view>
@@ -244,12 +249,26 @@ std::size_t sayFailedRaces(const MeetingSheet& sheet) {
 // Names and texts longer than this are cut in aligned columns.
 constexpr std::size_t kWidestAlignedCell = 32;
 
+// The width aligned tables fit in: $COLUMNS when it holds a width, else the
+// terminal's own; 0, no limit, when neither says.
+std::size_t terminalColumns() {
+  if (const char* columns = std::getenv("COLUMNS")) {
+    std::size_t width = 0;
+    const std::string_view text(columns);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
+    if (error == std::errc() && end == text.data() + text.size() && width > 0 && width <= 100'000) return width;
+  }
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 0;
+}
+
 }  // namespace
 
 bool isTables(OutputForm form) { return form == OutputForm::Tables || form == OutputForm::AlignedTables; }
 
 std::string tablesIn(OutputForm form, std::string tsv) {
-  return form == OutputForm::AlignedTables ? alignedTables(tsv, kWidestAlignedCell) : tsv;
+  return form == OutputForm::AlignedTables ? alignedTables(tsv, kWidestAlignedCell, terminalColumns()) : tsv;
 }
 
 std::string ServiceChoice::baseFor(const std::string& source) const {

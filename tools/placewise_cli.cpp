@@ -101,8 +101,9 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 the page cannot be read or fetched, 2 wrong usage,\n"
     "3 some pages or races could not be read (each said on standard error).\n";
 
+// The fault in a line, and where the usage is: the usage itself would bury it.
 int usageError(const std::string& what) {
-  std::cerr << kUsage << "\nplacewise-cli: " << what << '\n';
+  std::cerr << "placewise-cli: " << what << "\nsee placewise-cli --help\n";
   return 2;
 }
 

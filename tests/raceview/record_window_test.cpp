@@ -15,6 +15,7 @@
 #include "app/meeting_tips_window.hpp"
 #include "app/rating_breakdown.hpp"
 #include "app/record_dialogs.hpp"
+#include "app/report_export.hpp"
 #include "demo/results.hpp"
 #include "raceview_test_support.hpp"
 #include "record_window_support.hpp"
@@ -367,7 +368,7 @@ class RecordWindowTest : public QObject {
       QTRY_VERIFY(!record.findChild<ResultEntryDialog*>());
       waitUntilIdle(record);
       QCOMPARE(kept, (RaceResult{{{4}, {7, 1}}, 8, {}, {1.5, 2.0, 2.4}}));
-      QCOMPARE(record.tblRaces->model()->index(0, 6).data().toString(), QStringLiteral("4 7=1"));
+      QCOMPARE(record.tblRaces->model()->index(0, RecordRacesModel::Finish).data().toString(), QStringLiteral("4 7=1"));
       QCOMPARE(record.report().racesWithResults, 1);
     }
   }
@@ -438,6 +439,25 @@ class RecordWindowTest : public QObject {
     const QByteArray csv = readAll(folder.filePath("races.csv"));
     QCOMPARE(csv.toStdString(), racesCsv(RecordStore(file).raceLines({}), {}));
     QVERIFY(csv.contains("'=SUM(1)"));
+
+    // The picture keeps a plain margin round the heading and the report.
+    const QImage png(folder.filePath("report.png"));
+    QVERIFY(png.width() > record.chtProfit->width() + record.chtStrikeRate->width() + 48);
+    QVERIFY(png.height() > record.chtProfit->height() + 48);
+    for (int x = 0; x < png.width(); x += 7) QCOMPARE(png.pixel(x, 12), png.pixel(0, 0));
+    for (int y = 0; y < png.height(); y += 7) QCOMPARE(png.pixel(png.width() - 12, y), png.pixel(0, 0));
+
+    // A breakdown's track name too long for its column is cut to it, never
+    // into the next column.
+    const QFontMetrics metrics{QFont()};
+    const QList<QStringList> rows = {{"Group", "Races", "Profit"}, {"MOONEE VALLEY GARDENS", "10", "-12.40"}};
+    const TableColumns columns = tableColumns(metrics, rows, metrics.horizontalAdvance("MOONEE VALLEY 10 -12.40"));
+    for (const QStringList& row : rows)
+      for (int c = 0; c < row.size(); ++c) {
+        QVERIFY(metrics.horizontalAdvance(cellInColumn(metrics, row[c], columns.width[c])) <= columns.width[c]);
+        if (c + 1 < row.size()) QVERIFY(columns.left[c] + columns.width[c] < columns.left[c + 1]);
+      }
+    QCOMPARE(cellInColumn(metrics, "10", columns.width[1]), QStringLiteral("10"));
   }
 };
 

@@ -69,7 +69,7 @@ TEST_F(CliRecord, RecordsImportsAndReports) {
   writeFile(folder_.path() / "results.csv", "date,meeting,race,placings,starters,win,places\n" + row);
   const CliOutcome imported = run({"results", "import", (folder_.path() / "results.csv").string()});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_NE(imported.out.find("imported 1 results"), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("imported 1 result:"), std::string::npos) << imported.out;
 
   // Four of the seven runners were left to start, so the race pays the win
   // only: the 2nd tip won (4.0 back); staked three units, back 4.0.

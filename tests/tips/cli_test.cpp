@@ -258,7 +258,7 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    bool usageOnStdout, usageOnStderr;
+    bool usageOnStdout, usageError;  // the usage printed, or a usage error's line and where the usage is
     const char* errorNaming;
   } cases[] = {
       {{"--help"}, 0, true, false, nullptr},
@@ -297,7 +297,9 @@ TEST_F(Cli, ExitStatusesForHelpUnreadableFilesAndWrongUsage) {
     const CliOutcome outcome = run(c.args);
     EXPECT_EQ(outcome.status, c.status) << what;
     EXPECT_EQ(outcome.out.find("usage: placewise-cli") == 0, c.usageOnStdout) << what;
-    EXPECT_EQ(outcome.err.find("usage: placewise-cli") == 0, c.usageOnStderr) << what;
+    const bool usageError = outcome.err.starts_with("placewise-cli: ") && outcome.err.ends_with("\nsee placewise-cli --help\n") &&
+                            std::count(outcome.err.begin(), outcome.err.end(), '\n') == 2;
+    EXPECT_EQ(usageError, c.usageError) << what << outcome.err;
     if (c.errorNaming) {
       EXPECT_NE(outcome.err.find(c.errorNaming), std::string::npos) << what << outcome.err;
     }
@@ -316,13 +318,17 @@ TEST_F(Cli, OutputToAFullDeviceFails) {
 }
 
 // The tipper with its standard output on a terminal (a pseudo-terminal in
-// raw mode, so the bytes arrive as written); standard error is left out.
-CliOutcome runOnTerminal(const std::vector<std::string>& args) {
+// raw mode, so the bytes arrive as written) `columns` wide, 0 for one that
+// does not say; standard error is left out.
+CliOutcome runOnTerminal(const std::vector<std::string>& args, unsigned short columns = 0) {
   CliOutcome outcome;
   int terminal = -1, program = -1;
   termios raw{};
   cfmakeraw(&raw);
-  if (openpty(&terminal, &program, nullptr, &raw, nullptr) != 0) return outcome;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  if (openpty(&terminal, &program, nullptr, &raw, &size) != 0) return outcome;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, program, STDOUT_FILENO);
@@ -383,6 +389,33 @@ TEST_F(Cli, OverLongNamesCutWithAnEllipsisOnATerminal) {
   const std::string shown = runOnTerminal({"race", file.string()}).out;
   EXPECT_NE(shown.find("\n2      1      THE HORSE WITH A NAME FAR LONGE…  K Lee"), std::string::npos) << shown;
   EXPECT_NE(run({"race", file.string()}).out.find("\t" + longName + "\t"), std::string::npos);
+}
+
+// On a terminal the tables fit its width, or $COLUMNS where it is set: the
+// widest names are cut first; figures and the last column stay whole.
+TEST_F(Cli, TablesFitTheTerminalsWidth) {
+  const std::string race = fixture("race.html").string();
+  const auto widestLine = [](const std::string& text) {
+    std::size_t widest = 0, line = 0;
+    for (const char c : text) {
+      if (c == '\n') widest = std::max(widest, line), line = 0;
+      else if ((c & 0xC0) != 0x80) ++line;
+    }
+    return widest;
+  };
+  struct Case {
+    const char* name;
+    CliOutcome outcome;
+  } cases[] = {
+      {"a terminal 48 columns wide", runOnTerminal({"race", race}, 48)},
+      {"COLUMNS=48 into a pipe", run({"--table", "race", race}, {"COLUMNS=48"})},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.outcome.status, 0) << c.name;
+    EXPECT_LE(widestLine(c.outcome.out), 48u) << c.name << "\n" << c.outcome.out;
+    EXPECT_NE(c.outcome.out.find("\n2      1      Bravo    K Lee     54.5    2\n"), std::string::npos)
+        << c.name << "\n" << c.outcome.out;
+  }
 }
 
 // Race addresses in the meetings tables come from --service, else from the

@@ -29,4 +29,27 @@ TEST(AlignedTables, PadsCutsAndSplitsTables) {
   for (const Case& c : cases) EXPECT_EQ(placewise::alignedTables(c.tsv, c.widestCell), c.expected) << c.name;
 }
 
+TEST(AlignedTables, FitTheTerminalsWidth) {
+  const char* race = "Horse\tTrack\tMetres\tAddress\nLonger Horse Name\tROSEHILL GARDENS\t1200\thttp://h/1\n";
+  struct Case {
+    const char* name;
+    std::size_t lineWidth;
+    const char* expected;
+  } cases[] = {
+      {"no limit", 0,
+       "Horse              Track             Metres  Address\n"
+       "Longer Horse Name  ROSEHILL GARDENS  1200    http://h/1\n"},
+      {"the widest text column gives first", 54,
+       "Horse             Track             Metres  Address\n"
+       "Longer Horse Na…  ROSEHILL GARDENS  1200    http://h/1\n"},
+      {"then the text columns give in turn", 40,
+       "Horse      Track      Metres  Address\n"
+       "Longer H…  ROSEHILL…  1200    http://h/1\n"},
+      {"figures and the last column stay whole, text keeps a few characters, then headers give", 10,
+       "Horse   Track   Met…  Address\n"
+       "Longe…  ROSEH…  1200  http://h/1\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placewise::alignedTables(race, 32, c.lineWidth), c.expected) << c.name;
+}
+
 }  // namespace
