@@ -132,6 +132,9 @@ class frmParser : public QWidget {
   void cmdExit_Click();           // frmParser.cpp
   void cmdWeb_MouseUp(Qt::MouseButton button);  // frmParser.cpp
   void cmdMeetingTips_Click();    // meeting_tips_flows.cpp
+  // The rating breakdown of the race on view, opened from the tips list
+  // (meeting_tips_flows.cpp).
+  void showRatingBreakdown();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;  // layout rules
@@ -156,7 +159,6 @@ class frmParser : public QWidget {
   void connectMeetingTips();
   void followWebButton();
   void updateMeetingTipsButton();
-  void showRatingBreakdown();
   void showRecord();
   void connectEarlierDates();  // meeting_flows.cpp
 

@@ -283,10 +283,6 @@ void Stakes::addRace(double raceTurnover, double raceReturned) {
 
 bool RecordFigures::tooFewToJudge() const { return tooFewRacesToJudge(races); }
 
-std::string distanceBand(int metres) { return kDistanceBands[distanceBandIndex(metres)]; }
-
-std::string fieldSizeBand(int starters) { return kFieldSizeBands[fieldSizeBandIndex(starters)]; }
-
 std::optional<bool> tipPlaced(const RaceLine& race, int rank, const PlaceTerms& terms) {
   if (!race.result || rank < 0 || rank >= static_cast<int>(race.tips.size())) return std::nullopt;
   const int number = race.tips[static_cast<std::size_t>(rank)];

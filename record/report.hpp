@@ -151,14 +151,6 @@ struct RecordReport {
 // for nothing, races without results only as tipped.
 RecordReport reportOf(const std::vector<RaceLine>& races, const ReportOptions& options);
 
-// The distance band label of a length in metres: "up to 1200 m",
-// "1201-1600 m", "1601-2000 m", "over 2000 m"; "unknown" for 0.
-std::string distanceBand(int metres);
-
-// The field size label of a number of starters: "under 5", "5-7", "8-11",
-// "12-15", "16 or more".
-std::string fieldSizeBand(int starters);
-
 // Whether the tip of `rank` (0-based) in `race` started and placed under
 // `terms`; nothing when the race has no result or the tip did not start.
 std::optional<bool> tipPlaced(const RaceLine& race, int rank, const PlaceTerms& terms);

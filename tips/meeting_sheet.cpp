@@ -42,12 +42,19 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-void appendCsvRow(std::string& out, std::initializer_list<std::string_view> fields) {
+// A row of `fields`, then `width` extra fields from `more`, empty where
+// `more` is short.
+void appendCsvRow(std::string& out, std::initializer_list<std::string_view> fields,
+                  const std::vector<std::string>& more = {}, std::size_t width = 0) {
   bool first = true;
   for (std::string_view field : fields) {
     if (!first) out.push_back(',');
     appendCsvField(out, field);
     first = false;
+  }
+  for (std::size_t i = 0; i < width; ++i) {
+    out.push_back(',');
+    if (i < more.size()) appendCsvField(out, more[i]);
   }
   out += "\r\n";
 }
@@ -69,17 +76,28 @@ std::array<std::string, 9> ratingFields(const RaceReport& report, std::size_t r)
   return fields;
 }
 
-void appendRaceCsv(std::string& out, const std::array<std::string, 3>& meeting, const SheetRace& race) {
+void appendRaceCsv(std::string& out, const std::array<std::string, 3>& meeting, const SheetRace& race,
+                   const ExtraCsvColumns& extra) {
+  const std::size_t width = extra.headers.size();
   const RaceListing& l = race.listing;
   const std::string raceFields[] = {csvTextCell(l.raceNo), csvTextCell(l.time), csvTextCell(l.trackName),
                                     csvTextCell(l.length)};
   const std::string address = csvTextCell(fromUtf8(race.address));
   const std::string error = csvTextCell(statusText(race));
   if (race.report.runners.empty()) {
+    // The extra columns keep their place after the runner columns, left empty.
+    if (width > 0) {
+      appendCsvRow(out, {meeting[0], meeting[1], meeting[2], raceFields[0], raceFields[1], raceFields[2],
+                         raceFields[3], address, error, "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+                   {}, width);
+      return;
+    }
     appendCsvRow(out, {meeting[0], meeting[1], meeting[2], raceFields[0], raceFields[1], raceFields[2], raceFields[3],
                        address, error});
     return;
   }
+  const std::vector<std::vector<std::string>> more =
+      width > 0 && extra.runnerCells ? extra.runnerCells(race.report) : std::vector<std::vector<std::string>>{};
   for (std::size_t r = 0; r < race.report.runners.size(); ++r) {
     const RunnerRow& runner = race.report.runners[r];
     const std::array<std::string, 9> f = ratingFields(race.report, r);
@@ -87,7 +105,8 @@ void appendRaceCsv(std::string& out, const std::array<std::string, 3>& meeting, 
                        address, error, std::to_string(r + 1), csvTextCell(runner.rowText), csvTextCell(runner.form),
                        csvTextCell(runner.horseName), csvTextCell(runner.jockey), csvTextCell(runner.weight),
                        csvTextCell(runner.barrier),
-                       f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+                       f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]},
+                 r < more.size() ? more[r] : std::vector<std::string>{}, width);
   }
 }
 
@@ -136,13 +155,17 @@ std::string sheetText(const MeetingSheet& sheet) {
   return out;
 }
 
-std::string sheetCsv(const MeetingSheet& sheet) {
+std::string sheetCsv(const MeetingSheet& sheet, const ExtraCsvColumns& extra) {
   std::string out(kCsvHeader);
+  for (const std::string& header : extra.headers) {
+    out.push_back(',');
+    appendCsvField(out, header);
+  }
   out += "\r\n";
   for (const SheetMeeting& meeting : sheet.meetings) {
     const std::array<std::string, 3> fields = {csvTextCell(sheet.date), csvTextCell(meeting.link),
                                                csvTextCell(meeting.name)};
-    for (const SheetRace& race : meeting.races) appendRaceCsv(out, fields, race);
+    for (const SheetRace& race : meeting.races) appendRaceCsv(out, fields, race, extra);
   }
   return out;
 }

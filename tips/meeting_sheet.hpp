@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,18 @@ std::string figureText(float value);
 // empty line. Cells as tableCell writes them.
 std::string sheetText(const MeetingSheet& sheet);
 
+// Columns a caller adds after the sheet's own in its CSV: their headers,
+// and for a race the cells of each runner row, in list order. A row the
+// cells leave out, or a short one, has those columns empty.
+struct ExtraCsvColumns {
+  std::vector<std::string> headers;
+  std::function<std::vector<std::vector<std::string>>(const RaceReport&)> runnerCells;
+};
+
 // RFC 4180 CSV in UTF-8, lines ended by CR LF: a header, then one row per
-// runner with its race, its breakdown and its tip (1st, 2nd, 3rd) and Win;
-// a race without runners gives one row with its reason.
-std::string sheetCsv(const MeetingSheet& sheet);
+// runner with its race, its breakdown and its tip (1st, 2nd, 3rd) and Win,
+// then the extra columns; a race without runners gives one row with its
+// reason.
+std::string sheetCsv(const MeetingSheet& sheet, const ExtraCsvColumns& extra = {});
 
 }  // namespace placewise

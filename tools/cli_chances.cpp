@@ -4,11 +4,14 @@
 #include "tools/cli_chances.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 
+#include "chances/race_chances.hpp"
 #include "chances/value.hpp"
+#include "readers/numeric_value.hpp"
 #include "tools/cli_chances_output.hpp"
 #include "tools/cli_record.hpp"
 
@@ -16,6 +19,12 @@ namespace placewise {
 namespace {
 
 void say(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
+
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
 
 }  // namespace
 
@@ -71,6 +80,21 @@ std::optional<ChanceSource> recordedChanceSource() {
     say("no chances: " + std::string(e.what()));
   }
   return std::nullopt;
+}
+
+ExtraCsvColumns chanceCsvColumns(const ChanceSource* chances) {
+  ExtraCsvColumns columns{{"Chance", "Place chance", "Price"}, {}};
+  if (!chances || !chances->fit) return columns;
+  columns.runnerCells = [chances](const RaceReport& report) {
+    const ShownChances shown = chances->chancesOf(report);
+    std::vector<std::vector<std::string>> cells(report.runners.size());
+    for (std::size_t r = 0; r < report.runners.size(); ++r) {
+      const RunnerChance* runner = shown.of(static_cast<int>(numericValue(report.runners[r].rowText)));
+      if (runner) cells[r] = {fixed(runner->win, 4), fixed(runner->place, 4), fixed(ratedPrice(runner->win), 2)};
+    }
+    return cells;
+  };
+  return columns;
 }
 
 }  // namespace placewise

@@ -8,6 +8,7 @@
 
 #include "record/chance_record.hpp"
 #include "record/report.hpp"
+#include "tips/meeting_sheet.hpp"
 #include "tools/cli_commands.hpp"
 
 namespace placewise {
@@ -41,5 +42,10 @@ struct ChanceSource {
   ShownChances chancesOf(const RaceReport& report) const { return shownChances(fit, racesWithResults, report); }
 };
 std::optional<ChanceSource> recordedChanceSource();
+
+// The CSV columns "Chance", "Place chance" (shares from 0 to 1) and
+// "Price" (1/p, two decimals) of each runner able to start, from
+// `chances`; the columns are there, empty, without a fit or a record.
+ExtraCsvColumns chanceCsvColumns(const ChanceSource* chances);
 
 }  // namespace placewise

@@ -17,6 +17,7 @@
 #include "service/transfer.hpp"
 #include "tips/meeting_query.hpp"
 #include "tips/table_cells.hpp"
+#include "tools/cli_chances.hpp"
 #include "tools/cli_files.hpp"
 #include "tools/cli_network.hpp"
 #include "tools/cli_output.hpp"
@@ -115,14 +116,14 @@ void readOnCaller(const std::string& source, bool document, RacePage& page) {
 }
 
 // A page's CSV rows under the header, as a sheet of one race would give them.
-std::string raceCsv(RaceReport& report, const std::string& source) {
+std::string raceCsv(RaceReport& report, const std::string& source, const ChanceSource* chances) {
   MeetingSheet page;
   SheetRace& race = page.meetings.emplace_back().races.emplace_back();
   race.address = source;
   race.state = SheetRaceState::Done;
   race.error = noTipsReason(report);
   race.report = std::move(report);
-  std::string rows = sheetCsv(page);
+  std::string rows = sheetCsv(page, chanceCsvColumns(chances));
   report = std::move(race.report);
   return rows;
 }
@@ -134,7 +135,7 @@ void formatRacePage(RaceReport& report, const RaceCommand& command, std::size_t 
                     const ChanceSource* chances, std::string& out) {
   out.clear();
   if (form == OutputForm::Json) out = raceJson(report, command.breakdown, chances);
-  if (form == OutputForm::Csv) out = raceCsv(report, command.sources[index]);
+  if (form == OutputForm::Csv) out = raceCsv(report, command.sources[index], chances);
   if (!isTables(form)) return;
   if (command.sources.size() > 1) {
     if (index > 0) out += '\n';
@@ -154,7 +155,7 @@ class RaceRun {
  public:
   RaceRun(const RaceCommand& command, OutputForm form)
       : command_(command), form_(form), recorder_(command.record),
-        chances_(form == OutputForm::Json ? recordedChanceSource() : std::nullopt) {}
+        chances_(form == OutputForm::Json || form == OutputForm::Csv ? recordedChanceSource() : std::nullopt) {}
 
   int run() {
     const std::size_t helpers = helperThreadsFor(command_.sources.size());
@@ -164,7 +165,7 @@ class RaceRun {
         command_.sources.size(), helpers,
         [&](std::size_t worker, std::size_t index, RacePage& page) { prepare(readers[worker], index, page); },
         [&](std::size_t index, RacePage& page) { hand(index, page); });
-    if (form_ == OutputForm::Csv && printed_ == 0) std::cout << sheetCsv({});
+    if (form_ == OutputForm::Csv && printed_ == 0) std::cout << sheetCsv({}, chanceCsvColumns(nullptr));
     return statusFor(failed_, command_.sources.size());
   }
 
@@ -198,7 +199,7 @@ class RaceRun {
 
   // The CSV header goes before the first page's rows only.
   void print(std::string_view output) {
-    static const std::size_t csvHeaderSize = sheetCsv({}).size();
+    static const std::size_t csvHeaderSize = sheetCsv({}, chanceCsvColumns(nullptr)).size();
     if (form_ == OutputForm::Csv && printed_ > 0) output.remove_prefix(csvHeaderSize);
     ++printed_;
     std::cout << output;
@@ -207,7 +208,7 @@ class RaceRun {
   const RaceCommand& command_;
   const OutputForm form_;
   CliRecorder recorder_;
-  const std::optional<ChanceSource> chances_;  // for JSON only: the record's fit, read once
+  const std::optional<ChanceSource> chances_;  // for JSON and CSV only: the record's fit, read once
   const ChanceSource* chancesOrNone() const { return chances_ ? &*chances_ : nullptr; }
   std::size_t failed_ = 0;
   std::size_t printed_ = 0;
@@ -316,11 +317,11 @@ int runSheet(const SheetCommand& command, const ServiceChoice& service, OutputFo
     return 1;
   }
   const MeetingSheet sheet = sheetOf(report, chosen, service.baseFor(source), command.jobs);
-  if (form == OutputForm::Json) {
+  if (form == OutputForm::Json || form == OutputForm::Csv) {
     const std::optional<ChanceSource> chances = recordedChanceSource();
-    std::cout << sheetJson(sheet, chances ? &*chances : nullptr);
+    const ChanceSource* source = chances ? &*chances : nullptr;
+    std::cout << (form == OutputForm::Json ? sheetJson(sheet, source) : sheetCsv(sheet, chanceCsvColumns(source)));
   }
-  if (form == OutputForm::Csv) std::cout << sheetCsv(sheet);
   if (isTables(form)) std::cout << tablesIn(form, sheetText(sheet));
   CliRecorder(command.record).recordSheet(sheet);
   const std::size_t failed = sayFailedRaces(sheet);

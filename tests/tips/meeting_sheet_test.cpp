@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "tips/table_cells.hpp"
@@ -60,6 +62,25 @@ TEST(MeetingSheet, CsvHasOneQuotedRowPerRunnerWithItsBreakdownAndTip) {
                 "58,1,no,0.2,58,0,0.33333334,0.53333336,1,,\r\n"
                 "03/10/2006,m12,RANDWICK (NSW),3,12:30,RANDWICK ,1200m,http://h/r3,fewer than three runners,2,2 scr,1,B,"
                 "J,58,1,yes,0.2,58,0,0.33333334,10000,2,,\r\n");
+}
+
+// Extra columns follow the sheet's own on every row: the runner rows the
+// caller gives cells for, empty on the others and on a race's reason row.
+TEST(MeetingSheet, CsvCarriesExtraColumnsAfterItsOwn) {
+  const ExtraCsvColumns extra{{"Chance", "Price"}, [](const RaceReport& race) {
+                                std::vector<std::vector<std::string>> cells;
+                                if (race.runners.size() == 3) cells = {{"0.5", "2.00"}, {"0.25, about"}};
+                                return cells;
+                              }};
+  const char* const ends[] = {"Win %,Chance,Price", ",23,0.5,2.00", ",45,\"0.25, about\",", ",11,,",
+                              "service answered 404,,,,,,,,,,,,,,,,,,", ",1,,,,", ",10000,2,,,,"};
+  std::istringstream csv(sheetCsv(smallSheet(), extra));
+  std::size_t n = 0;
+  for (std::string line; std::getline(csv, line); ++n) {
+    ASSERT_LT(n, std::size(ends));
+    EXPECT_TRUE(line.ends_with(std::string(ends[n]) + "\r")) << line;
+  }
+  EXPECT_EQ(n, std::size(ends));
 }
 
 TEST(MeetingSheet, TextHasOneRowPerRaceWithItsTipsOrItsReason) {
