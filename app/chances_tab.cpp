@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "app/window_keys.hpp"
+
 namespace placewise {
 namespace {
 
@@ -90,6 +92,12 @@ ChancesTab::ChancesTab(std::filesystem::path file, QWidget* parent) : QWidget(pa
   tblCalibration->verticalHeader()->hide();
   tblCalibration->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tblCalibration->horizontalHeader()->setStretchLastSection(true);
+  tblCalibration->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblCalibration->setTabKeyNavigation(false);
+  copyRowsOnCopyKey(tblCalibration);
+  // The chart is a picture: the keyboard passes it by.
+  chtReliability->setFocusPolicy(Qt::NoFocus);
+  describeControls();
 
   auto* left = new QVBoxLayout;
   left->addWidget(lblChances, 1);
@@ -101,6 +109,19 @@ ChancesTab::ChancesTab(std::filesystem::path file, QWidget* parent) : QWidget(pa
   layout->addLayout(top, 1);
   layout->addWidget(tblCalibration, 1);
   lblChances->setText(QStringLiteral("Judging the chances\u2026"));
+}
+
+void ChancesTab::describeControls() {
+  describeControl(lblChances, QStringLiteral("Chances"),
+                  QStringLiteral("How well the chances did on races the fit never saw, and the fit in use"));
+  describeControl(btnFitChances, QStringLiteral("Fit chances"),
+                  QStringLiteral("Fits every runner's chance on the races with results and keeps the fit in the record"));
+  describeControl(chtReliability, QStringLiteral("Reliability chart"),
+                  QStringLiteral("Predicted against observed chances of winning and placing, beside the diagonal of "
+                                 "perfect calibration"));
+  describeControl(tblCalibration, QStringLiteral("Calibration"),
+                  QStringLiteral("Ten bins of predicted chance with the rate observed, its 95% interval and the "
+                                 "runners in each; Ctrl+C copies the selected rows"));
 }
 
 ChancesTab::~ChancesTab() {

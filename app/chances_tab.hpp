@@ -44,6 +44,7 @@ class ChancesTab : public QWidget {
   void reportShown();
 
  private:
+  void describeControls();
   void start(bool fit);
   void finished(const std::optional<ChancesReport>& report, const QString& failure);
   void showReport();

@@ -171,11 +171,15 @@ void MeetingTipsWindow::createControls() {
   describeControls();
 }
 
-// Tab runs from the races through the breakdown to the buttons, in the
-// order they are laid out; Return presses the focused button and Escape
-// closes the window, which cancels the loads still running.
+// Tab runs from the races through the breakdown and its value calculator
+// to the buttons, in the order they are laid out; Return presses the
+// focused button and Escape closes the window, which cancels the loads
+// still running.
 void MeetingTipsWindow::setUpKeyboard() {
-  QWidget* chain[] = {tblRaces, breakdown->tblBreakdown, cmdCancel, cmdCopy, cmdSaveCsv, cmdPrint, cmdRecord};
+  ValueCalculator* value = breakdown->valueCalculator;
+  QWidget* chain[] = {tblRaces,           breakdown->tblBreakdown, value->txtWinPrice, value->txtPlacePrice,
+                      value->cmbFraction, cmdCancel,               cmdCopy,            cmdSaveCsv,
+                      cmdPrint,           cmdRecord};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
   clickButtonsOnEnter(this);
   closeOnEscape(this);

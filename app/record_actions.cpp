@@ -143,7 +143,6 @@ QLayout* RecordWindow::createActions() {
                            &RecordWindow::askExportReport);
   btnCancel = button("btnCancel", QStringLiteral("Cancel"), QStringLiteral("Stop fetching results (Escape)"),
                      &RecordWindow::cancelFetch);
-  btnCancel->setShortcut(QKeySequence::Cancel);
   btnCancel->hide();
   pgbRecord = new QProgressBar;
   pgbRecord->setObjectName(QStringLiteral("pgbRecord"));

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -172,6 +173,7 @@ void RecordWindow::createControls() {
   setUpTable(tblBreakdown);
   tblBreakdown->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tabRecord->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
+  tabRecord->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
 
   splRecord = new QSplitter(Qt::Vertical);
   splRecord->setObjectName(QStringLiteral("splRecord"));
@@ -304,7 +306,6 @@ QWidget* RecordWindow::createRacesPage() {
                               tblRaces->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 12);
     tblRaces->setColumnWidth(column, text + 8);
   }
-  tabRecord->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
   connect(tblRaces, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { showRace(index.row()); });
   openRowOnEnter(tblRaces, [this](const QModelIndex& index) { showRace(index.row()); });
 
@@ -351,10 +352,16 @@ void RecordWindow::setUpTable(QTableView* table) {
 void RecordWindow::setUpKeyboard() {
   QWidget* chain[] = {txtFrom,    txtTo,        cmbMeeting,     chkFourPlaces,   summaryArea_,
                       tabRecord->findChild<QTabBar*>(), cmbTrack, cmbTipRank, cmbOutcome, tblRaces,
-                      tblBreakdown, btnImport, btnEnterResult, btnFetchResults, btnExportCsv, btnExportReport};
+                      tblBreakdown, chances_->btnFitChances, chances_->tblCalibration, btnImport,
+                      btnEnterResult, btnFetchResults, btnCancel, btnExportCsv, btnExportReport};
   for (std::size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
   clickButtonsOnEnter(this);
-  closeOnEscape(this);
+  // Escape stops a fetch under way, and otherwise closes the window.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (btnCancel->isVisible()) btnCancel->click();
+    else close();
+  });
 }
 
 void RecordWindow::describeControls() {
@@ -371,7 +378,7 @@ void RecordWindow::describeControls() {
   describe(chtProfit, "Cumulative each-way profit chart", "The level-stake each-way profit after each race with dividends");
   describe(chtStrikeRate, "Place strike rate chart",
            "The place strike rate of the three tips over the last races, beside what chance alone gives");
-  describe(tabRecord, "Tables", "The table of races and the breakdowns");
+  describe(tabRecord, "Tables", "The table of races, the breakdowns and the chances");
   describe(cmbTrack, "Track", "Shows the races of one track, or of every track");
   describe(cmbTipRank, "Tips", "Shows the three tips, or one tip rank's tip and whether it placed");
   describe(cmbOutcome, "Result", "Shows the races whose chosen tips placed, did not place, or have no result yet");
@@ -385,6 +392,8 @@ void RecordWindow::describeControls() {
   describe(btnFetchResults, "Fetch results", "Fetches from the service the results of the period's races that have none");
   describe(btnExportCsv, "Export CSV", "Saves the races the table shows as a CSV file");
   describe(btnExportReport, "Export report", "Saves the summary and the charts as a PNG picture, or a PDF with the breakdowns");
+  describe(btnCancel, "Cancel", "Stops the fetch of results under way; the results kept so far stay");
+  describe(pgbRecord, "Races fetched", "How many of the races without results the fetch has done");
   describe(lblNotice, "Notice", "The outcome of the last action");
 }
 

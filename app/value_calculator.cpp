@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QLocale>
 
+#include "app/window_keys.hpp"
 #include "chances/value.hpp"
 
 namespace placewise {
@@ -54,6 +55,14 @@ ValueCalculator::ValueCalculator(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(prices);
   layout->addWidget(lblValue);
+  describeControl(txtWinPrice, QStringLiteral("Win price"),
+                  QStringLiteral("A bookmaker's decimal win price for the runner selected, the stake included"));
+  describeControl(txtPlacePrice, QStringLiteral("Place price"),
+                  QStringLiteral("A bookmaker's decimal place price; empty to take the each-way fraction"));
+  describeControl(cmbFraction, QStringLiteral("Each-way fraction"),
+                  QStringLiteral("The share of the win odds a place pays when no place price is typed"));
+  describeControl(lblValue, QStringLiteral("Value"),
+                  QStringLiteral("The edge of the win, place and each-way bets, and a quarter-Kelly stake"));
   connect(txtWinPrice, &QLineEdit::textChanged, this, &ValueCalculator::showValue);
   connect(txtPlacePrice, &QLineEdit::textChanged, this, &ValueCalculator::showValue);
   connect(cmbFraction, &QComboBox::currentIndexChanged, this, &ValueCalculator::showValue);
