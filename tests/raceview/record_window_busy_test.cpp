@@ -32,9 +32,17 @@ class RecordWindowBusyTest : public QObject {
 
  private slots:
   // "Fetch results" against a service that holds its pages open: the count
-  // of races done on the progress bar and Cancel shown; Cancel leaves the
-  // busy state at once, and the fetch's counts follow, nothing kept.
+  // of races done on the progress bar and Cancel shown; Cancel, clicked or
+  // by Escape, leaves the busy state at once, the window stays open, and
+  // the fetch's counts follow, nothing kept.
+  void fetchShowsItsProgressAndCancelsAtOnce_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel clicked") << false;
+    QTest::newRow("Escape") << true;
+  }
+
   void fetchShowsItsProgressAndCancelsAtOnce() {
+    QFETCH(bool, byEscape);
     QTemporaryDir folder;
     const std::filesystem::path file = handMadeRecord(folder);
     demo::DemoServer held;
@@ -54,8 +62,15 @@ class RecordWindowBusyTest : public QObject {
     QVERIFY(!record.btnFetchResults->isEnabled());
     QCOMPARE(record.cursor().shape(), Qt::BusyCursor);
 
-    QTest::mouseClick(record.btnCancel, Qt::LeftButton);
+    if (byEscape) {
+      record.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&record));
+      QTest::keyClick(&record, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(record.btnCancel, Qt::LeftButton);
+    }
     verifyNotBusy(record);
+    QVERIFY(record.isVisible());
     QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetch cancelled: the results kept so far stay."));
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10'000);
     QCOMPARE(record.lblNotice->text(), QStringLiteral("Fetched 0 of 2 races without results; 0 not published, "
