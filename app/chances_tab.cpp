@@ -83,7 +83,10 @@ ChancesTab::ChancesTab(std::filesystem::path file, QWidget* parent) : QWidget(pa
   chtReliability = new QChartView(this);
   chtReliability->setObjectName(QStringLiteral("chtReliability"));
   chtReliability->setRenderHint(QPainter::Antialiasing);
-  chtReliability->setMinimumSize(320, 240);
+  // As small as the record window's charts may be, so the window still
+  // fits a small screen at a large scale.
+  const QFontMetrics metrics(font());
+  chtReliability->setMinimumSize(metrics.averageCharWidth() * 32, metrics.height() * 9);
   tblCalibration = new QTableWidget(0, 7, this);
   tblCalibration->setObjectName(QStringLiteral("tblCalibration"));
   tblCalibration->setHorizontalHeaderLabels({QStringLiteral("Chances"), QStringLiteral("Bin"), QStringLiteral("Predicted"),

@@ -18,9 +18,11 @@ using namespace placewise;
 
 namespace {
 
+// The window's tab once it has shown its report: the tab is judged after
+// the window has read the record, both off the window thread.
 ChancesTab* chancesTabOf(RecordWindow& window) {
   auto* tab = window.findChild<ChancesTab*>(QStringLiteral("tabChances"));
-  if (tab && tab->isWorking()) QSignalSpy(tab, &ChancesTab::reportShown).wait(60000);
+  if (tab) QTest::qWaitFor([&] { return !window.isBusy() && !tab->isWorking(); }, 60000);
   return tab;
 }
 

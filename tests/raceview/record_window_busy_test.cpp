@@ -102,7 +102,7 @@ class RecordWindowBusyTest : public QObject {
     sqlite3_close(writer);
     waitUntilIdle(record);
     verifyNotBusy(record);
-    QCOMPARE(record.lblNotice->text(), QStringLiteral("one.csv: Imported 1 results: 1 new or changed, 0 unchanged."));
+    QCOMPARE(record.lblNotice->text(), QStringLiteral("one.csv: Imported 1 result: 1 new or changed, 0 unchanged."));
     QCOMPARE(record.report().racesWithResults, 1);
   }
 
