@@ -173,7 +173,17 @@ void RecordWindow::createControls() {
   setUpTable(tblBreakdown);
   tblBreakdown->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   tabRecord->addTab(tblBreakdown, QStringLiteral("Breakdowns"));
-  tabRecord->addTab(chances_ = new ChancesTab(file_), QStringLiteral("Chances"));
+  // The chances scroll when the room is short, so they never make the
+  // window taller than a small screen.
+  auto* chancesPage = new QScrollArea;
+  chancesPage->setObjectName(QStringLiteral("scrChances"));
+  chancesPage->setWidget(chances_ = new ChancesTab(file_));
+  chancesPage->setWidgetResizable(true);
+  chancesPage->setFrameShape(QFrame::NoFrame);
+  chancesPage->setFocusPolicy(Qt::NoFocus);
+  describeControl(chancesPage, QStringLiteral("Chances"),
+                  QStringLiteral("How the runners' chances did on races the fit never saw, and the fit in use"));
+  tabRecord->addTab(chancesPage, QStringLiteral("Chances"));
 
   splRecord = new QSplitter(Qt::Vertical);
   splRecord->setObjectName(QStringLiteral("splRecord"));

@@ -304,6 +304,7 @@ class RecordWindowTest : public QObject {
       RecordWindow record(file);
       record.show();
       QVERIFY(QTest::qWaitForWindowExposed(&record));
+      waitUntilIdle(record);
       QCOMPARE(record.report().racesWithResults, c.races);
       const QBrush greyed = QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
       QCOMPARE(record.lblSummary->palette().brush(QPalette::WindowText) == greyed, c.tooFew);
