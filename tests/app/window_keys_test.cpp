@@ -152,6 +152,7 @@ class WindowKeysTest : public QObject {
     QTemporaryDir folder;
     RecordWindow record(smallRecord(folder));
     showAndActivate(&record);
+    QTRY_VERIFY(!record.isBusy());  // the record is read off the window thread
     record.tblRaces->setFocus();
     record.tblRaces->setCurrentIndex(record.tblRaces->model()->index(1, 0));
     QTest::keyClick(record.tblRaces, Qt::Key_Return);
@@ -165,6 +166,7 @@ class WindowKeysTest : public QObject {
   void copyKeyCopiesTheSelectedRowsWithHeaders() {
     QTemporaryDir folder;
     RecordWindow record(smallRecord(folder));
+    QTRY_VERIFY(!record.isBusy());
     auto tips = meetingTipsWindow();
     record.tblRaces->sortByColumn(RecordRacesModel::Race, Qt::DescendingOrder);
     record.tblRaces->selectRow(0);
