@@ -142,16 +142,25 @@ RecordWindow::RecordWindow(std::filesystem::path file, ResultsService service, Q
 }
 
 // The tables get room for a dozen rows and more, or three fifths of a short
-// window; the summary as much width as its lines need, the two charts the rest.
+// window.
 void RecordWindow::shareRoom() {
   layout()->activate();
   const int row = tblRaces->verticalHeader()->defaultSectionSize();
   const int tables = std::min(15 * row + tabRecord->tabBar()->sizeHint().height() + cmbTrack->sizeHint().height() + 24,
                               splRecord->height() * 3 / 5);
   splRecord->setSizes({std::max(splRecord->height() - tables, 1), tables});
+  shareSummaryWidth();
+}
+
+// The summary as much width as its lines need, at most two fifths, the two
+// charts the rest. Its text comes with the record's read, after the window
+// is built: it is shared again then, unless the splitter was moved or
+// restored since.
+void RecordWindow::shareSummaryWidth() {
   const int summary = std::min(lblSummary->sizeHint().width() + 24, splReport->width() * 2 / 5);
   const int chart = std::max((splReport->width() - summary) / 2, 1);
   splReport->setSizes({summary, chart, chart});
+  sharedSummaryWidth_ = splReport->sizes().front();
 }
 
 void RecordWindow::createControls() {
@@ -510,6 +519,7 @@ void RecordWindow::showRecord(RecordRead read) {
   races_->setRaces(std::move(read.lines), read.options.terms);
   groups_->setReport(report_);
   showSummary();
+  if (splReport->sizes().front() == sharedSummaryWidth_) shareSummaryWidth();
   showNextStep(read.racesInRecord);
   showCharts();
   showTableFilters();

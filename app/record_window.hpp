@@ -145,6 +145,7 @@ class RecordWindow : public QWidget {
  private:
   void createControls();
   void shareRoom();
+  void shareSummaryWidth();
   QWidget* createFilters();
   QWidget* createReportArea();
   QWidget* createRacesPage();
@@ -179,6 +180,7 @@ class RecordWindow : public QWidget {
   const std::filesystem::path file_;
   const ResultsService service_;
   QScrollArea* summaryArea_ = nullptr;  // the summary and the next step, scrolled when the room is short
+  int sharedSummaryWidth_ = 0;          // the summary's width as last shared, not moved since
   int reads_ = 0;   // refreshes and race details under way
   int writes_ = 0;  // imports under way
   bool fetching_ = false;
