@@ -70,6 +70,16 @@ RecordRead readRecord(const std::filesystem::path& file, const ReportOptions& op
   return read;
 }
 
+// `box` offers `all`, then `names`; the name chosen stays chosen while it
+// is offered.
+void offerChoices(QComboBox* box, const QString& all, const std::set<std::string>& names) {
+  const QString chosen = box->currentIndex() > 0 ? box->currentText() : QString();
+  box->clear();
+  box->addItem(all);
+  for (const std::string& name : names) box->addItem(QString::fromStdString(name));
+  box->setCurrentIndex(std::max(0, box->findText(chosen)));
+}
+
 constexpr int kLongestQuote = 40;  // characters of a box's text quoted in the notice line
 
 // The box marked by a warning sign at its end, `problem` its tip; no mark
@@ -430,13 +440,9 @@ std::vector<RaceLine> RecordWindow::shownRaces() const {
 // The tracks of the period's races; the one chosen stays chosen while it
 // has races.
 void RecordWindow::fillTracks(const std::vector<RaceLine>& races) {
-  const QString chosen = cmbTrack->currentIndex() > 0 ? cmbTrack->currentText() : QString();
   std::set<std::string> tracks;
   for (const RaceLine& race : races) tracks.insert(race.trackName);
-  cmbTrack->clear();
-  cmbTrack->addItem(QStringLiteral("All tracks"));
-  for (const std::string& track : tracks) cmbTrack->addItem(QString::fromStdString(track));
-  cmbTrack->setCurrentIndex(std::max(0, cmbTrack->findText(chosen)));
+  offerChoices(cmbTrack, QStringLiteral("All tracks"), tracks);
 }
 
 // The table's rows and columns as its filters choose: one tip rank shows
@@ -480,13 +486,9 @@ ReportOptions RecordWindow::chosenOptions() const {
 }
 
 void RecordWindow::fillMeetings(const std::vector<RaceLine>& all) {
-  const QString chosen = cmbMeeting->currentIndex() > 0 ? cmbMeeting->currentText() : QString();
   std::set<std::string> names;
   for (const RaceLine& race : all) names.insert(race.meetingName);
-  cmbMeeting->clear();
-  cmbMeeting->addItem(QStringLiteral("All meetings"));
-  for (const std::string& name : names) cmbMeeting->addItem(QString::fromStdString(name));
-  cmbMeeting->setCurrentIndex(std::max(0, cmbMeeting->findText(chosen)));
+  offerChoices(cmbMeeting, QStringLiteral("All meetings"), names);
 }
 
 void RecordWindow::refresh() {

@@ -62,4 +62,33 @@ void LoadThreads::serve() {
   }
 }
 
+void CountedLoads::start(std::function<void()> load) {
+  {
+    std::lock_guard lock(mutex_);
+    ++running_;
+  }
+  try {
+    LoadThreads::shared().run([this, load = std::move(load)] {
+      load();
+      ended();
+    });
+  } catch (...) {
+    ended();
+    throw;
+  }
+}
+
+// The count is lowered under the lock: wait() cannot return, and the owner
+// cannot be destroyed, until the load no longer touches it.
+void CountedLoads::ended() {
+  std::lock_guard lock(mutex_);
+  --running_;
+  ended_.notify_all();
+}
+
+void CountedLoads::wait() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return running_ == 0; });
+}
+
 }  // namespace placewise

@@ -47,4 +47,22 @@ class LoadThreads {
   std::size_t running_ = 0;  // loads running
 };
 
+// Work run on the kept load threads and counted, so that its owner can
+// wait, before it goes, until none of it still runs.
+class CountedLoads {
+ public:
+  // Runs `load` on a kept thread; throws std::system_error, and never runs
+  // `load`, when no thread can be started for it.
+  void start(std::function<void()> load);
+  // Returns once every load started has ended.
+  void wait();
+
+ private:
+  void ended();
+
+  std::mutex mutex_;  // running_
+  std::condition_variable ended_;
+  std::size_t running_ = 0;
+};
+
 }  // namespace placewise

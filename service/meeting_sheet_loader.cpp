@@ -51,7 +51,7 @@ void MeetingSheetLoader::start(std::vector<RaceListing> races, SheetLoadCallback
   const std::size_t workers = std::max<std::size_t>(1, std::min(jobs, races_.size()));
   running_ = workers;
   try {
-    for (std::size_t w = 0; w < workers; ++w) startWorker();
+    for (std::size_t w = 0; w < workers; ++w) workers_.start([this] { work(); });
   } catch (...) {
     cancel();
     wait();
@@ -65,36 +65,7 @@ void MeetingSheetLoader::cancel() {
   for (HtmlDocument* document : documents_) document->cancel();
 }
 
-// Workers run on the kept load threads, so that a sheet starts none of its
-// own.
-void MeetingSheetLoader::startWorker() {
-  {
-    std::lock_guard lock(workersMutex_);
-    ++workersRunning_;
-  }
-  try {
-    LoadThreads::shared().run([this] {
-      work();
-      workerEnded();
-    });
-  } catch (...) {
-    workerEnded();
-    throw;
-  }
-}
-
-// The notice is given under the lock: wait() cannot return, and the loader
-// cannot be destroyed, until the worker no longer touches it.
-void MeetingSheetLoader::workerEnded() {
-  std::lock_guard lock(workersMutex_);
-  --workersRunning_;
-  workersEnded_.notify_all();
-}
-
-void MeetingSheetLoader::wait() {
-  std::unique_lock lock(workersMutex_);
-  workersEnded_.wait(lock, [this] { return workersRunning_ == 0; });
-}
+void MeetingSheetLoader::wait() { workers_.wait(); }
 
 std::vector<SheetRace> MeetingSheetLoader::races() const {
   std::lock_guard lock(racesMutex_);

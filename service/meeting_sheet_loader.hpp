@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "service/load_threads.hpp"
 #include "service/transfer.hpp"
 #include "tips/meeting_sheet.hpp"
 
@@ -63,8 +64,6 @@ class MeetingSheetLoader {
   std::vector<SheetRace> races() const;
 
  private:
-  void startWorker();
-  void workerEnded();
   void work();
   SheetRace load(std::size_t index);
   std::unique_ptr<HtmlDocument> track(std::unique_ptr<HtmlDocument> document);
@@ -75,9 +74,7 @@ class MeetingSheetLoader {
   const SheetLoadOptions options_;
   SheetLoadCallbacks callbacks_;
   bool started_ = false;
-  std::mutex workersMutex_;  // workersRunning_
-  std::condition_variable workersEnded_;
-  std::size_t workersRunning_ = 0;
+  CountedLoads workers_;  // the workers running on the kept load threads
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancelled_{false};
 

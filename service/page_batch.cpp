@@ -61,7 +61,7 @@ void PageBatch::start(std::vector<std::string> addresses, Ended ended) {
   const std::size_t workers = std::min(pagesAtOnce(), addresses_.size());
   std::size_t begun = 0;
   try {
-    for (; begun < workers; ++begun) startWorker();
+    for (; begun < workers; ++begun) workers_.start([this] { work(); });
   } catch (...) {
     // The workers started take every address; with none, nothing ends.
     if (begun > 0) return;
@@ -71,34 +71,7 @@ void PageBatch::start(std::vector<std::string> addresses, Ended ended) {
 
 void PageBatch::cancel() { cancelled_ = true; }
 
-void PageBatch::startWorker() {
-  {
-    std::lock_guard lock(workersMutex_);
-    ++workersRunning_;
-  }
-  try {
-    LoadThreads::shared().run([this] {
-      work();
-      workerEnded();
-    });
-  } catch (...) {
-    workerEnded();
-    throw;
-  }
-}
-
-// The notice is given under the lock: wait() cannot return, and the batch
-// cannot be destroyed, until the worker no longer touches it.
-void PageBatch::workerEnded() {
-  std::lock_guard lock(workersMutex_);
-  --workersRunning_;
-  workersEnded_.notify_all();
-}
-
-void PageBatch::wait() {
-  std::unique_lock lock(workersMutex_);
-  workersEnded_.wait(lock, [this] { return workersRunning_ == 0; });
-}
+void PageBatch::wait() { workers_.wait(); }
 
 void PageBatch::work() {
   for (std::size_t i = next_++; i < addresses_.size(); i = next_++) {

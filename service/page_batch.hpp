@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "readers/page_loads.hpp"
+#include "service/load_threads.hpp"
 #include "service/transfer.hpp"
 
 namespace placewise {
@@ -39,8 +40,6 @@ class PageBatch final : public PageLoads {
   void wait() override;
 
  private:
-  void startWorker();
-  void workerEnded();
   void work();
   PageLoad load(const std::string& address) const;
 
@@ -52,9 +51,7 @@ class PageBatch final : public PageLoads {
   std::atomic<bool> cancelled_{false};
   std::mutex endedMutex_;  // one call of ended_ at a time
 
-  std::mutex workersMutex_;  // workersRunning_
-  std::condition_variable workersEnded_;
-  std::size_t workersRunning_ = 0;
+  CountedLoads workers_;  // the workers running on the kept load threads
 };
 
 }  // namespace placewise

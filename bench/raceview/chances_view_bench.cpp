@@ -14,6 +14,7 @@
 #include "app/window_chances.hpp"
 #include "bench/support/timing.hpp"
 #include "raceview_test_support.hpp"
+#include "timed_race_view.hpp"
 #include "tests/support/stand_in_record.hpp"
 
 using namespace placewise;
@@ -22,14 +23,6 @@ using namespace placewise::raceview_testing;
 namespace {
 
 constexpr int kRaceRows = 60;
-
-double timedRaceView(RaceViewSession& s, int row) {
-  QElapsedTimer timer;
-  timer.start();
-  s.doubleClickRace(row);
-  QCoreApplication::processEvents();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 }  // namespace
 

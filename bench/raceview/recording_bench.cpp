@@ -16,6 +16,7 @@
 #include "app/record_window.hpp"
 #include "bench/support/timing.hpp"
 #include "raceview_test_support.hpp"
+#include "timed_race_view.hpp"
 #include "record/record_writer.hpp"
 
 using namespace placewise;
@@ -24,14 +25,6 @@ using namespace placewise::raceview_testing;
 namespace {
 
 constexpr int kRaceRows = 60;
-
-double timedRaceView(RaceViewSession& s, int row) {
-  QElapsedTimer timer;
-  timer.start();
-  s.doubleClickRace(row);
-  QCoreApplication::processEvents();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // Each race of the day's meetings viewed twice, recording off and on, the
 // order changing from race to race.

@@ -18,6 +18,7 @@
 #include "demo/generator.hpp"
 #include "record/record_store.hpp"
 #include "record/record_numbers.hpp"
+#include "tests/support/stand_in_record.hpp"
 
 namespace placewise {
 namespace {
@@ -32,26 +33,8 @@ std::vector<ShownRace> standInRaces(int count) {
   std::chrono::sys_days day{std::chrono::year(2026) / 1 / 1};
   for (; static_cast<int>(races.size()) < count; day += std::chrono::days(1)) {
     const demo::RaceDay raceDay = demo::generateDay(std::chrono::year_month_day(day));
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(raceDay.date.year()),
-                  static_cast<unsigned>(raceDay.date.month()), static_cast<unsigned>(raceDay.date.day()));
-    for (const demo::Meeting& meeting : raceDay.meetings) {
-      for (const demo::Race& race : meeting.races) {
-        ShownRace& shown = races.emplace_back();
-        shown.date = date;
-        shown.meetingLink = u"m" + ascii(meeting.code);
-        shown.meetingName = meeting.name;
-        shown.raceNo = race.number;
-        shown.time = race.time;
-        shown.trackName = meeting.trackName;
-        shown.length = race.length;
-        shown.address = "http://127.0.0.1:8642/cgi-bin/qmr/memdeliver.pl/" + meeting.code +
-                        std::to_string(race.number) + ".htm?qmr3";
-        shown.readAt = 1767225600;
-        shown.pageText = fromAnsi(demo::renderRacePage(raceDay, meeting, race));
-        shown.report = raceReport(shown.pageText);
-      }
-    }
+    for (const demo::Meeting& meeting : raceDay.meetings)
+      for (const demo::Race& race : meeting.races) races.push_back(testing::standInShownRace(raceDay, meeting, race));
   }
   races.resize(static_cast<std::size_t>(count));
   return races;
