@@ -179,8 +179,11 @@ void RecordWindow::createControls() {
   groups_ = new RecordGroupsModel(this);
   tabRecord = new QTabWidget;
   tabRecord->setObjectName(QStringLiteral("tabRecord"));
-  // Its tab bar takes the focus in its place, once in the Tab order.
+  // Its tab bar takes the focus in its place, once in the Tab order. The
+  // policy set on the tab widget passes on to the bar, its focus proxy, so
+  // the bar's is set again after it.
   tabRecord->setFocusPolicy(Qt::NoFocus);
+  tabRecord->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)->setFocusPolicy(Qt::TabFocus);
   tabRecord->addTab(createRacesPage(), QStringLiteral("Races"));
   tblBreakdown = new QTableView;
   tblBreakdown->setObjectName(QStringLiteral("tblBreakdown"));

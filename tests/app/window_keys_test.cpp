@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
@@ -78,8 +79,8 @@ class WindowKeysTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Tab runs once round every window, through each table and on, and
-  // reaches every button; Return on each button presses it.
+  // Tab runs once round every window, through each table, tab bar and
+  // on, and reaches every button; Return on each button presses it.
   void tabReachesEveryButtonAndReturnPressesIt() {
     QTemporaryDir folder;
     const std::filesystem::path file = smallRecord(folder);
@@ -97,6 +98,10 @@ class WindowKeysTest : public QObject {
         if (!view->isVisible() || qobject_cast<QHeaderView*>(view) || !view->objectName().startsWith('t')) continue;
         QVERIFY2(stops.count(view) == 1, qPrintable(QString("%1: %2 in %3").arg(w.name, view->objectName(),
                                                                                 namesOf(stops).join(' '))));
+      }
+      for (QTabBar* bar : w.window->findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        QVERIFY2(stops.count(bar) == 1, qPrintable(QString("%1: a tab bar in %2").arg(w.name, namesOf(stops).join(' '))));
       }
       for (QPushButton* button : w.window->findChildren<QPushButton*>()) {
         if (!button->isVisible() || !button->isEnabled()) continue;
