@@ -174,15 +174,19 @@ void RecordWindow::shareSummaryWidth() {
 }
 
 void RecordWindow::createControls() {
+  // The filters come first in the window's focus chain, so that Tab from
+  // the last button wraps round to them.
+  QWidget* filters = createFilters();
   races_ = new RecordRacesModel(this);
   shownRaces_ = new RecordRacesFilter(races_, this);
   groups_ = new RecordGroupsModel(this);
   tabRecord = new QTabWidget;
   tabRecord->setObjectName(QStringLiteral("tabRecord"));
-  // Its tab bar takes the focus in its place, once in the Tab order. The
-  // policy set on the tab widget passes on to the bar, its focus proxy, so
-  // the bar's is set again after it.
+  // Its tab bar takes the focus in its place, once in the Tab order: the
+  // tab widget is no longer the bar's focus proxy, through which Tab would
+  // reach the bar a second time.
   tabRecord->setFocusPolicy(Qt::NoFocus);
+  tabRecord->setFocusProxy(nullptr);
   tabRecord->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)->setFocusPolicy(Qt::TabFocus);
   tabRecord->addTab(createRacesPage(), QStringLiteral("Races"));
   tblBreakdown = new QTableView;
@@ -218,7 +222,7 @@ void RecordWindow::createControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(4);
-  layout->addWidget(createFilters());
+  layout->addWidget(filters);
   layout->addWidget(splRecord, 1);
   layout->addLayout(createActions());
   setUpKeyboard();
