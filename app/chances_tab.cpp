@@ -102,15 +102,15 @@ ChancesTab::ChancesTab(std::filesystem::path file, QWidget* parent) : QWidget(pa
   chtReliability->setFocusPolicy(Qt::NoFocus);
   describeControls();
 
+  // The figures, the button and the calibration table in a column; the
+  // chart beside them, the whole height of the tab.
   auto* left = new QVBoxLayout;
-  left->addWidget(lblChances, 1);
+  left->addWidget(lblChances);
   left->addWidget(btnFitChances, 0, Qt::AlignLeft);
-  auto* top = new QHBoxLayout;
-  top->addLayout(left, 1);
-  top->addWidget(chtReliability, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top, 1);
-  layout->addWidget(tblCalibration, 1);
+  left->addWidget(tblCalibration, 1);
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 3);
+  layout->addWidget(chtReliability, 2);
   lblChances->setText(QStringLiteral("Judging the chances\u2026"));
 }
 
@@ -211,6 +211,7 @@ void ChancesTab::showChart() {
   const WalkForwardReport& w = report_->walkForward;
   auto* chart = new QChart;
   chart->setTitle(QStringLiteral("Reliability: predicted against observed"));
+  chart->setMargins(QMargins(4, 4, 4, 4));
   const double top = std::max({0.1, largestOf(w.winCalibration), largestOf(w.placeCalibration)}) * 100.0;
   auto* diagonal = new QLineSeries;
   diagonal->setName(QStringLiteral("Perfectly calibrated"));
@@ -223,7 +224,10 @@ void ChancesTab::showChart() {
   const QList<QAbstractAxis*> x = chart->axes(Qt::Horizontal), y = chart->axes(Qt::Vertical);
   for (QAbstractAxis* axis : chart->axes()) {
     axis->setRange(0.0, top);
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) values->setLabelFormat(QStringLiteral("%.0f"));
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+      values->setTickCount(5);
+      values->setLabelFormat(QStringLiteral("%.0f"));
+    }
   }
   if (!x.isEmpty()) x.front()->setTitleText(QStringLiteral("Predicted (%)"));
   if (!y.isEmpty()) y.front()->setTitleText(QStringLiteral("Observed (%)"));
