@@ -153,7 +153,7 @@ void frmParser::showRatingBreakdown() {
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setWindowTitle(QStringLiteral("Rating Breakdown"));
     view->layout()->setContentsMargins(9, 9, 9, 9);
-    fitWindow(view, QSize(900, 480));
+    fitWindow(view, QSize(1240, 480));  // every column, the chances included, where the screen has the room
     ratingBreakdownWindow = view;
   }
   showBreakdownOfRaceOnView(*view, *this, raceOnView);

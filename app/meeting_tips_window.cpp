@@ -95,7 +95,9 @@ MeetingTipsWindow::MeetingTipsWindow(MeetingSheet sheet, SheetLoadOptions option
   createControls();
   showProgress(0, false);
   showSelectedRace();
-  fitWindow(this, QSize(960, 680));
+  // Wide enough for the breakdown's every column, the chances included,
+  // where the screen has the room.
+  fitWindow(this, QSize(1240, 680));
 }
 
 MeetingTipsWindow::~MeetingTipsWindow() {
