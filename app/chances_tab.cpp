@@ -14,12 +14,14 @@
 #include <ctime>
 
 #include "app/window_keys.hpp"
+#include "record/figure_text.hpp"
 
 namespace placewise {
 namespace {
 
-QString fixed(double x, int decimals = 4) { return QString::number(x, 'f', decimals); }
-QString percent(double x) { return QString::number(x * 100.0, 'f', 1) + QLatin1Char('%'); }
+// Figures as the record writes them everywhere: four places, or a percentage to one.
+QString fixed(double x, int decimals = 4) { return QString::fromStdString(fixedText(x, decimals)); }
+QString percent(double x) { return QString::fromStdString(percentText(x)); }
 
 QString scoreText(const ModelScore& s) {
   return fixed(s.logLoss) + QStringLiteral(" (pseudo-R\u00b2 ") + fixed(s.pseudoR2, 3) + QLatin1Char(')');

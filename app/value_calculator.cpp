@@ -8,6 +8,7 @@
 
 #include "app/window_keys.hpp"
 #include "chances/value.hpp"
+#include "record/figure_text.hpp"
 
 namespace placewise {
 namespace {
@@ -20,12 +21,12 @@ std::optional<double> priceIn(const QLineEdit* edit) {
 }
 
 QString signedPercent(double share) {
-  return (share >= 0.0 ? QStringLiteral("+") : QString()) + QString::number(share * 100.0, 'f', 1) + QLatin1Char('%');
+  return (share >= 0.0 ? QStringLiteral("+") : QString()) + QString::fromStdString(percentText(share));
 }
 
 QString betText(const QString& name, const BetValue& bet) {
   return QStringLiteral("%1: edge %2, stake %3 of the bank")
-      .arg(name, signedPercent(bet.edge), QString::number(bet.stake * 100.0, 'f', 2) + QLatin1Char('%'));
+      .arg(name, signedPercent(bet.edge), QString::fromStdString(fixedText(bet.stake * 100.0, 2)) + QLatin1Char('%'));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void ValueCalculator::showValue() {
     return;
   }
   lblValue->setText(QStringLiteral("%1 (place price %2)\n%3\n%4\n%5")
-                        .arg(name_, QString::number(value->placePrice, 'f', 2), betText(QStringLiteral("Win"), value->win),
+                        .arg(name_, QString::fromStdString(fixedText(value->placePrice, 2)), betText(QStringLiteral("Win"), value->win),
                              betText(QStringLiteral("Place"), value->place),
                              betText(QStringLiteral("Each way"), value->eachWay)));
 }

@@ -8,6 +8,7 @@
 
 #include "chances/race_chances.hpp"
 #include "readers/numeric_value.hpp"
+#include "record/figure_text.hpp"
 
 namespace placewise {
 namespace {
@@ -63,12 +64,12 @@ ShownChances windowChances(const RaceReport& report) {
 }
 
 QString chancePercent(double chance) {
-  return chance > 0.0 ? QString::number(chance * 100.0, 'f', 1) + QLatin1Char('%') : QString();
+  return chance > 0.0 ? QString::fromStdString(percentText(chance)) : QString();
 }
 
 QString ratedPriceText(double chance) {
   const double price = ratedPrice(chance);
-  return price > 0.0 ? QString::number(price, 'f', 2) : QString();
+  return price > 0.0 ? QString::fromStdString(fixedText(price, 2)) : QString();
 }
 
 QString chanceColumnTip(ChanceColumn column, const ShownChances& chances) {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <cstdio>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "record/database.hpp"
+#include "record/figure_text.hpp"
 #include "record/packing.hpp"
 #include "record/record_numbers.hpp"
 #include "record/record_rows.hpp"
@@ -180,12 +180,6 @@ std::vector<RunnerChance> unpackedChances(std::string_view packed) {
   return chances;
 }
 
-std::string fixed(double x, int decimals = 4) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, x);
-  return text;
-}
-
 }  // namespace
 
 std::string fitSummaryLine(const StoredFit& fit) {
@@ -194,8 +188,9 @@ std::string fitSummaryLine(const StoredFit& fit) {
                      " races with results through " + fit.model.throughDate;
   if (j.racesJudged == 0) return text + "; no race judged out of sample yet";
   const ModelScore& used = fit.kind == "full model" ? j.full : j.design;
-  return text + "; out of sample (" + std::to_string(j.racesJudged) + " races) " + fixed(used.logLoss) +
-         " per race against " + fixed(j.chance.logLoss) + " for chance (pseudo-R2 " + fixed(used.pseudoR2, 3) + ")";
+  return text + "; out of sample (" + std::to_string(j.racesJudged) + " races) " + fixedText(used.logLoss, 4) +
+         " per race against " + fixedText(j.chance.logLoss, 4) + " for chance (pseudo-R2 " +
+         fixedText(used.pseudoR2, 3) + ")";
 }
 
 const RunnerChance* ShownChances::of(int number) const {

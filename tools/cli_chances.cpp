@@ -4,7 +4,6 @@
 #include "tools/cli_chances.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include "chances/race_chances.hpp"
 #include "chances/value.hpp"
 #include "readers/numeric_value.hpp"
+#include "record/figure_text.hpp"
 #include "tools/cli_chances_output.hpp"
 #include "tools/cli_record.hpp"
 
@@ -19,12 +19,6 @@ namespace placewise {
 namespace {
 
 void say(const std::string& what) { std::cerr << "placewise-cli: " << what << '\n'; }
-
-std::string fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 }  // namespace
 
@@ -90,7 +84,7 @@ ExtraCsvColumns chanceCsvColumns(const ChanceSource* chances) {
     std::vector<std::vector<std::string>> cells(report.runners.size());
     for (std::size_t r = 0; r < report.runners.size(); ++r) {
       const RunnerChance* runner = shown.of(static_cast<int>(numericValue(report.runners[r].rowText)));
-      if (runner) cells[r] = {fixed(runner->win, 4), fixed(runner->place, 4), fixed(ratedPrice(runner->win), 2)};
+      if (runner) cells[r] = {fixedText(runner->win, 4), fixedText(runner->place, 4), fixedText(ratedPrice(runner->win), 2)};
     }
     return cells;
   };

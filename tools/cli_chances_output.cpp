@@ -2,9 +2,9 @@
 // lists. Every figure is a finite number: the report has no other kind.
 #include "tools/cli_chances_output.hpp"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "record/figure_text.hpp"
 #include "record/record_numbers.hpp"
 
 namespace placewise {
@@ -14,15 +14,13 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kCsvHeader = "table,label,races or runners,log loss,pseudo r2,predicted,observed,low,high\r\n";
 
+// A log loss, a pseudo-R2 or a chance in the tables, to four places as
+// the record's figures are written.
+std::string figure(double x) { return fixedText(x, 4); }
+
 std::string line(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
 
 Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
-std::string figure(double x, int decimals = 4) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, x);
-  return text;
-}
 
 Json binsJson(const std::vector<CalibrationBin>& bins) {
   Json out = Json::array();
@@ -162,7 +160,7 @@ std::string valueOutput(const ValueCommand& command, const EachWayValue& value, 
                  {"winPrice", command.price}, {"placePrice", value.placePrice}, {"win", bet(value.win)},
                  {"place", bet(value.place)}, {"eachWay", bet(value.eachWay)}});
   const auto row = [](const char* name, const BetValue& b) {
-    return std::string(name) + '\t' + figure(b.edge * 100.0, 1) + " %\t" + figure(b.stake * 100.0, 2) + " %\n";
+    return std::string(name) + '\t' + fixedText(b.edge * 100.0, 1) + " %\t" + fixedText(b.stake * 100.0, 2) + " %\n";
   };
   std::string tsv = "bet\tedge\tquarter-Kelly stake of the bank\n" + row("win", value.win) +
                     row("place", value.place) +
@@ -173,7 +171,7 @@ std::string valueOutput(const ValueCommand& command, const EachWayValue& value, 
       csv += std::string(name) + ',' + numberText(b.edge) + ',' + numberText(b.stake) + "\r\n";
     return csv;
   }
-  return "place price " + figure(value.placePrice, 2) + "\n" + tablesIn(form, tsv);
+  return "place price " + fixedText(value.placePrice, 2) + "\n" + tablesIn(form, tsv);
 }
 
 }  // namespace placewise

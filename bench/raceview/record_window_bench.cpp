@@ -150,10 +150,7 @@ void figure(const char* what, RecordWindow& window, const std::function<void()>&
 void cancelledFetch(const std::filesystem::path& file) {
   demo::DemoServer held;
   held.start();
-  demo::FaultSettings hold;
-  hold.fault = demo::Fault::HoldOpen;
-  hold.holdOpen = std::chrono::seconds(60);
-  held.setFault(hold);
+  held.setFault({.fault = demo::Fault::HoldOpen, .holdOpen = std::chrono::seconds(60)});
   RecordWindow window(file, {held.baseUrl(), std::string(kDefaultResultsPath)});
   window.show();
   (void)QTest::qWaitForWindowExposed(&window);

@@ -47,10 +47,7 @@ class RecordWindowBusyTest : public QObject {
     const std::filesystem::path file = handMadeRecord(folder);
     demo::DemoServer held;
     held.start();
-    demo::FaultSettings hold;
-    hold.fault = demo::Fault::HoldOpen;
-    hold.holdOpen = std::chrono::seconds(60);
-    held.setFault(hold);
+    held.setFault({.fault = demo::Fault::HoldOpen, .holdOpen = std::chrono::seconds(60)});
     RecordWindow record(file, {held.baseUrl(), std::string(kDefaultResultsPath)});
     record.show();
     waitUntilIdle(record);
