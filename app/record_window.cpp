@@ -532,6 +532,9 @@ void RecordWindow::showRecord(RecordRead read) {
   showNextStep(read.racesInRecord);
   showCharts();
   showTableFilters();
+  // What the read brought may have raised a pane's least size: the panes
+  // are shared again within the room the window has.
+  splRecord->refresh();
   chances_->refresh(read.options);
 }
 

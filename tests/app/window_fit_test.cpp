@@ -44,6 +44,9 @@ bool isControl(const QWidget* widget) {
 void verifyInsideScreen(QWidget* window) {
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window));
+  // A record window is looked at once it shows the record it reads off the
+  // window thread: what the read brings may change its layout.
+  if (const auto* record = qobject_cast<const RecordWindow*>(window)) QTRY_VERIFY(!record->isBusy());
   const QRect available = window->screen()->availableGeometry();
   const QString name = window->objectName();
   QVERIFY2(available.contains(window->frameGeometry()),
